@@ -1,0 +1,1 @@
+# Sources of api/ for the internal library.

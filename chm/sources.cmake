@@ -1,0 +1,1 @@
+# Sources of chm/ for the internal library.

@@ -1,0 +1,1 @@
+# Sources of engine/ for the internal library.

@@ -1,0 +1,1 @@
+# Sources of fts/ for the internal library.

@@ -1,0 +1,1 @@
+# Sources of query/ for the internal library.

@@ -1,0 +1,1 @@
+# Sources of ranking/ for the internal library.

@@ -1,0 +1,1 @@
+# Sources of topics/ for the internal library.
