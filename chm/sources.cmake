@@ -1,1 +1,3 @@
-# Sources of chm/ for the internal library.
+# Every .cpp of chm/ belongs to the internal library.
+file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(chmsearch_core PRIVATE ${_sources})

@@ -1,5 +1,3 @@
-# Sources of platform/ for the internal library: the Linux stand-ins for the
-# platform services the rest of the code expects.
-target_sources(chmsearch_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/wide_string.cpp
-)
+# Every .cpp of platform/ belongs to the internal library.
+file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(chmsearch_core PRIVATE ${_sources})

@@ -1,3 +1,2 @@
-target_sources(chmsearch_test_support PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/temp_dir.cpp
-)
+file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(chmsearch_test_support PRIVATE ${_sources})

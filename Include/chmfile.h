@@ -1,0 +1,81 @@
+// CHMFile: the library's one way into a CHM file's internal files.
+//
+// Owns one chmlib handle and, from a successful Open until Close, the metadata read
+// when the file was opened (title, default topic, contents file, language). The
+// higher-level reads of a CHM file (merged files and topic count from its table of
+// contents, the full-text index lookup) are operations of this class as well.
+//
+// A wrapper belongs to one operation on one thread: construct, open, use, close,
+// all under the cross-process access lock. It has no locking of its own.
+#pragma once
+
+#include <chm_lib.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CHMFile {
+ public:
+  CHMFile() = default;
+  ~CHMFile();
+  CHMFile(const CHMFile&) = delete;
+  CHMFile& operator=(const CHMFile&) = delete;
+
+  // Opens a CHM file by file-system path; closes any file open before.
+  bool Open(const std::u16string& path);
+  void Close();
+  bool IsOpen() const { return _chmFile != nullptr; }
+
+  // Internal file by wide path (beginning with "/"). The path is tried in the file's
+  // code page and, when that differs, as UTF-8.
+  bool ResolveObject(const std::u16string& path, chmUnitInfo& unit) const;
+  // Internal file by its stored 8-bit name.
+  bool ResolveObject(const std::string& path, chmUnitInfo& unit) const;
+  // Copies up to `count` bytes from `start`; never past the end of the internal
+  // file. Returns the number of bytes copied, 0 on any failure.
+  uint64_t RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t start,
+                          uint64_t count) const;
+  // Up to `count` bytes from `start` as a string (shorter at the end of the file).
+  std::string RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const;
+
+  std::u16string GetTitle() const { return title; }
+  std::u16string GetDefaultTopic() const { return defaultTopic; }
+  std::u16string GetContentsFile() const { return contentsFile; }
+  uint32_t GetLcid() const { return lcid; }
+  std::u16string GetChmPath() const { return chmPath; }
+
+  // 8-bit text of this file as a wide string, in the file's code page.
+  std::u16string DecodeText(std::string_view bytes) const;
+
+  // Table of contents (sitemap) reads.
+  bool GetMergedFiles(std::vector<std::u16string>& fileNames,
+                      std::vector<std::u16string>& sitemapPaths,
+                      const std::u16string& sitemapPath) const;
+  int32_t GetTopicCount(const std::u16string& fallbackSitemapPath) const;
+
+ private:
+  // What the metadata readers collect before the language is known; decoded into the
+  // wide members once all records have been read.
+  struct RawMetadata {
+    std::string title;
+    std::string defaultTopic = "/";
+    std::string contentsFile;
+  };
+
+  bool ReadMetadata();
+  bool ReadWindowsInfo(RawMetadata& raw) const;
+  bool ReadSystemInfo(RawMetadata& raw);
+  std::u16string SitemapPathFromContentsFile() const;
+  // Feeds the internal file to `consume` in NUL-terminated chunks of at most 4095 bytes.
+  template <typename Consumer>
+  void ReadInChunks(const chmUnitInfo& unit, Consumer&& consume) const;
+
+  chmFile* _chmFile = nullptr;
+  std::u16string chmPath;
+  std::u16string defaultTopic = u"/";
+  std::u16string contentsFile;
+  std::u16string title;
+  uint32_t lcid = 1033;
+};

@@ -1,0 +1,27 @@
+// The private implementation behind CCHMSearch: it owns the engine and counts the
+// facades that share it (assignment makes two facades drive one engine).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/chm_parser.h"
+
+class CCHMSearchImpl {
+ public:
+  CCHMSearchImpl() : engine(std::make_unique<CHMParser>()) {}
+
+  CHMParser& Engine() { return *engine; }
+
+  // Path of the synonym and stop-word list: "Resources/synonyms.xml" in the folder
+  // of the host program's executable.
+  static std::u16string GetSynonymsPath();
+
+  void AddReference() { ++references; }
+  // True when no facade refers to the object any more.
+  bool DropReference() { return --references == 0; }
+
+ private:
+  std::unique_ptr<CHMParser> engine;
+  long references = 1;
+};

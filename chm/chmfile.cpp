@@ -1,0 +1,72 @@
+#include "chmfile.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/wide_string.h"
+
+CHMFile::~CHMFile() { Close(); }
+
+bool CHMFile::Open(const std::u16string& path) {
+  Close();
+  assert(_chmFile == nullptr);
+  const std::string native = platform::PathToNative(path);
+  if (native.empty() || !platform::IsExistingFile(native)) return false;
+  _chmFile = chm_open(native.c_str());
+  if (_chmFile == nullptr) return false;
+  chmPath = path;
+  ReadMetadata();
+  return true;
+}
+
+void CHMFile::Close() {
+  if (_chmFile == nullptr) return;
+  chm_close(_chmFile);
+  _chmFile = nullptr;
+  chmPath.clear();
+  defaultTopic.clear();
+  contentsFile.clear();
+  title.clear();
+}
+
+bool CHMFile::ResolveObject(const std::string& path, chmUnitInfo& unit) const {
+  if (_chmFile == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN) return false;
+  if (path.find('\0') != std::string::npos) return false;
+  return chm_resolve_object(_chmFile, path.c_str(), &unit) == CHM_RESOLVE_SUCCESS;
+}
+
+bool CHMFile::ResolveObject(const std::u16string& path, chmUnitInfo& unit) const {
+  if (_chmFile == nullptr) return false;
+  const std::string inCodePage = platform::EncodeCodePage(path, platform::CodePageForLcid(lcid));
+  if (ResolveObject(inCodePage, unit)) return true;
+  const std::string utf8 = platform::Utf16ToUtf8(path);
+  return utf8 != inCodePage && ResolveObject(utf8, unit);
+}
+
+uint64_t CHMFile::RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t start,
+                                 uint64_t count) const {
+  if (_chmFile == nullptr || buffer == nullptr || count == 0) return 0;
+  if (start >= unit.length) return 0;
+  // chmlib clamps to the end of the internal file too; clamping here keeps the
+  // signed length it takes in range.
+  const uint64_t wanted = std::min<uint64_t>(count, unit.length - start);
+  chmUnitInfo copy = unit;
+  const LONGINT64 got = chm_retrieve_object(_chmFile, &copy, static_cast<unsigned char*>(buffer),
+                                            start, static_cast<LONGINT64>(wanted));
+  if (got <= 0) return 0;
+  return std::min<uint64_t>(static_cast<uint64_t>(got), wanted);
+}
+
+std::string CHMFile::RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const {
+  if (start >= unit.length) return {};
+  const uint64_t wanted = std::min<uint64_t>(count, unit.length - start);
+  std::string bytes(static_cast<size_t>(wanted), '\0');
+  bytes.resize(static_cast<size_t>(RetrieveObject(unit, bytes.data(), start, wanted)));
+  return bytes;
+}
+
+std::u16string CHMFile::DecodeText(std::string_view bytes) const {
+  return platform::DecodeChmText(bytes, lcid);
+}

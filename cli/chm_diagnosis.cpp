@@ -1,0 +1,47 @@
+#include "cli/chm_diagnosis.h"
+
+#include <chm_lib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/wide_string.h"
+
+namespace cli {
+namespace {
+
+bool HasChmExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return platform::EqualsNoCase(std::string_view(path).substr(dot), ".chm");
+}
+
+}  // namespace
+
+std::optional<std::string> DiagnoseChmFile(const std::string& path) {
+  if (!HasChmExtension(path)) return "the file name does not end in \".chm\"";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return "no such file";
+    return std::string("cannot be examined: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return "is a directory, not a CHM file";
+  if (!S_ISREG(info.st_mode)) return "is not a regular file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string("cannot be read: ") + std::strerror(errno);
+  if (info.st_size == 0) return "the file is empty";
+  char signature[4] = {};
+  in.read(signature, sizeof signature);
+  if (in.gcount() < 4 || std::memcmp(signature, "ITSF", 4) != 0) {
+    return "not a CHM file (no ITSF signature)";
+  }
+  chmFile* handle = chm_open(path.c_str());
+  if (handle == nullptr) return "damaged or truncated CHM file (it cannot be opened)";
+  chm_close(handle);
+  return std::nullopt;
+}
+
+}  // namespace cli

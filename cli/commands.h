@@ -1,0 +1,32 @@
+// The subcommands of the chmsearch tool. Each returns the process exit status:
+// 0 success, 1 nothing found (search commands), 2 usage error or unusable file.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitNothingFound = 1;
+constexpr int kExitUnusable = 2;
+
+struct InfoOptions {
+  std::string chmPath;
+  bool json = false;
+};
+int RunInfo(const InfoOptions& options);
+
+struct TitleOptions {
+  std::string chmPath;
+};
+int RunTitle(const TitleOptions& options);
+
+// Absolute form of a path given on the command line, so that URLs in the output
+// name the file wherever the user stands.
+std::string AbsolutePath(const std::string& path);
+
+// Prints "chmsearch: <file>: <reason>" and returns kExitUnusable when the file is
+// not a usable CHM file; returns kExitSuccess otherwise.
+int CheckUsable(const std::string& path);
+
+}  // namespace cli

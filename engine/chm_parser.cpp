@@ -1,0 +1,29 @@
+#include "chm_parser.h"
+
+#include "engine/process_sink.h"
+#include "query/syn_stop_handler.h"
+
+namespace {
+constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
+}
+
+// The lock object comes last: it is the only member whose making touches anything
+// outside the process.
+CHMParser::CHMParser() : processSink(std::make_unique<CProcessSink>()) {}
+
+CHMParser::~CHMParser() {
+  processSink.reset();
+  synStopHandler.reset();
+}
+
+void CHMParser::LockChmAccess() { processSink->Acquire(kWaitWithoutLimit); }
+
+void CHMParser::UnlockChmAccess() { processSink->Release(nullptr, true); }
+
+uint32_t CHMParser::GetSupportedFlags(uint32_t lcid) {
+  constexpr uint32_t kEnglishUnitedStates = 0x0409;
+  if (lcid == kEnglishUnitedStates) {
+    return SEARCH_TITLES_ONLY | SEARCH_STEMMING | SEARCH_SYNONYMS | SEARCH_STOP_WORDS;
+  }
+  return SEARCH_TITLES_ONLY;
+}

@@ -1,0 +1,79 @@
+// CHMParser: the engine behind the exported facade.
+//
+// Owns what lasts from one call to the next: the search set (the CHM files of one
+// help set), the information about it handed to the host, the synonym and stop-word
+// lists of its language and the cross-process access lock. A search creates its
+// working objects and destroys them before it returns. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chmsearch.h"
+
+class CProcessSink;
+class CSQKeywordInfoArr;
+class CSynStopHandler;
+
+class CHMParser {
+ public:
+  // One CHM file of the search set.
+  struct SEARCHSETINFO {
+    std::u16string chmPath;       // file-system path of the CHM file
+    std::u16string contentsPath;  // sitemap inside it named by the merge entry; empty for the root
+  };
+
+  // Why discovery passed over a merge entry; for tools that explain a help set.
+  struct MergeNote {
+    enum class Kind { kMissingFile, kNotChmFile, kAlreadyInSet, kCycle };
+    Kind kind;
+    std::u16string mergingFile;  // the CHM file whose table of contents names it
+    std::u16string mergedPath;   // the path the entry resolves to
+  };
+
+  CHMParser();
+  ~CHMParser();
+  CHMParser(const CHMParser&) = delete;
+  CHMParser& operator=(const CHMParser&) = delete;
+
+  // Operations the facade calls.
+  bool SetSearchSet(const std::u16string& path);
+  CHM_INFO GetChmInfo();
+  void LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath);
+  void GetChmTitle(CHMTitleInformation& info);
+  bool Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& results);
+
+  const std::vector<SEARCHSETINFO>& GetSearchSet() const { return searchSet; }
+  const std::vector<MergeNote>& GetMergeNotes() const { return mergeNotes; }
+  const CSynStopHandler* GetSynStopHandler() const { return synStopHandler.get(); }
+
+  static uint32_t GetSupportedFlags(uint32_t lcid);
+  static bool SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
+                             std::u16string& topicPath);
+
+  void LockChmAccess();
+  void UnlockChmAccess();
+
+ private:
+  bool ValidateChmFile(const std::u16string& path);
+  void DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath);
+  void ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
+                       std::vector<std::u16string>& names,
+                       std::vector<std::u16string>& subContents);
+  bool IsInSearchSet(const std::u16string& path) const;
+  std::u16string RootPathFromContents(const std::u16string& namedPath,
+                                      const std::u16string& contents) const;
+  void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
+                 const CSQKeywordInfoArr& keywords, uint32_t flags);
+
+  std::unique_ptr<CSynStopHandler> synStopHandler;
+  std::unique_ptr<CProcessSink> processSink;
+  std::u16string mainChmPath;
+  uint32_t searchFlags = 0;
+  CHM_INFO chmInfo;
+  std::vector<SEARCHSETINFO> searchSet;
+  std::vector<std::u16string> summaryKeywords;
+  std::vector<MergeNote> mergeNotes;
+};

@@ -1,0 +1,170 @@
+// Building the search set: the root file of a help set and, depth first, every CHM
+// file merged into a table of contents of the set, each once.
+#include <exception>
+
+#include "chmfile.h"
+#include "engine/chm_access_guard.h"
+#include "engine/chm_parser.h"
+#include "platform/file_system.h"
+#include "platform/wide_string.h"
+#include "query/syn_stop_handler.h"
+
+namespace {
+
+constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
+
+std::u16string FolderOf(const std::u16string& path) {
+  const size_t slash = path.rfind(platform::kPathSeparator);
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+// A merge entry names its file relative to the merging file's folder, in whatever
+// letter case the help author used; Windows ignores the case, so do we.
+std::u16string ExistingPathIgnoringCase(const std::u16string& path) {
+  return platform::PathFromNative(platform::FindFileIgnoringCase(platform::PathToNative(path)));
+}
+
+std::u16string JoinMergedName(const std::u16string& folder, std::u16string name) {
+  // A name may still carry Windows folder separators after cleaning.
+  platform::ReplaceAll(name, u'\\', platform::kPathSeparator);
+  return folder + platform::kPathSeparator + name;
+}
+
+}  // namespace
+
+bool CHMParser::ValidateChmFile(const std::u16string& path) {
+  const size_t slash = path.rfind(platform::kPathSeparator);
+  const size_t dot = path.rfind(u'.');
+  const bool dotInName = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  if (!dotInName || !platform::EqualsNoCase(std::u16string_view(path).substr(dot), u".chm")) {
+    return false;
+  }
+  const bool exists = platform::IsExistingFile(platform::PathToNative(path));
+  chmInfo.folder = FolderOf(path);
+  return exists;
+}
+
+std::u16string CHMParser::RootPathFromContents(const std::u16string& namedPath,
+                                               const std::u16string& contents) const {
+  const size_t chm = contents.find(u".chm");
+  if (chm == std::u16string::npos || chm == 0) return namedPath;
+  std::u16string name = contents.substr(0, chm + 4);
+  if (contents.front() == u'/') platform::ReplaceAll(name, u'/', u' ');
+  name = platform::Trim(name);
+  const size_t slash = namedPath.rfind(platform::kPathSeparator);
+  const std::u16string folder =
+      slash == std::u16string::npos ? std::u16string() : namedPath.substr(0, slash + 1);
+  return ExistingPathIgnoringCase(platform::Trim(folder + name));
+}
+
+bool CHMParser::SetSearchSet(const std::u16string& path) {
+  if (!ValidateChmFile(path)) return false;
+  ChmAccessGuard guard(*this);
+  std::u16string contents;
+  {
+    CHMFile file;
+    if (!file.Open(path)) return false;
+    contents = platform::ToLower(file.GetContentsFile());
+  }
+  mainChmPath = RootPathFromContents(path, contents);
+  searchSet.clear();
+  mergeNotes.clear();
+  searchSet.push_back({mainChmPath, u""});
+  DiscoverMergedFiles(mainChmPath, u"");
+  return true;
+}
+
+bool CHMParser::IsInSearchSet(const std::u16string& path) const {
+  for (const SEARCHSETINFO& element : searchSet) {
+    if (platform::EqualsNoCase(element.chmPath, path)) return true;
+  }
+  return false;
+}
+
+void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
+                                std::vector<std::u16string>& names,
+                                std::vector<std::u16string>& subContents) {
+  names.clear();
+  subContents.clear();
+  ChmAccessGuard guard(*this);
+  CHMFile file;
+  if (file.Open(path)) file.GetMergedFiles(names, subContents, contentsPath);
+}
+
+// Depth-first pre-order over an explicit stack rather than recursion, so that a
+// chain of thousands of files merging one another cannot exhaust the call stack.
+void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath) {
+  struct Frame {
+    std::u16string path;
+    std::u16string folder;
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> subContents;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  const auto enter = [&](const std::u16string& file, const std::u16string& sitemap) {
+    Frame frame;
+    frame.path = file;
+    frame.folder = FolderOf(file);
+    ReadMergedFiles(file, sitemap, frame.names, frame.subContents);
+    stack.push_back(std::move(frame));
+  };
+
+  enter(path, contentsPath);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.names.size() || top.next >= top.subContents.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = top.next++;
+    const std::u16string merging = top.path;
+    const std::u16string sitemap = top.subContents[i];
+    const std::u16string full = ExistingPathIgnoringCase(JoinMergedName(top.folder, top.names[i]));
+    if (IsInSearchSet(full)) {
+      bool cycle = false;
+      for (const Frame& frame : stack) cycle = cycle || platform::EqualsNoCase(frame.path, full);
+      mergeNotes.push_back({cycle ? MergeNote::Kind::kCycle : MergeNote::Kind::kAlreadyInSet,
+                            merging, full});
+      continue;
+    }
+    if (!ValidateChmFile(full)) {
+      const bool exists = platform::IsExistingFile(platform::PathToNative(full));
+      mergeNotes.push_back({exists ? MergeNote::Kind::kNotChmFile : MergeNote::Kind::kMissingFile,
+                            merging, full});
+      continue;
+    }
+    searchSet.push_back({full, sitemap});
+    enter(full, sitemap);  // `top` is not used past this point: the push may move it
+  }
+}
+
+CHM_INFO CHMParser::GetChmInfo() {
+  {
+    ChmAccessGuard guard(*this);
+    CHMFile file;
+    if (file.Open(mainChmPath)) {
+      chmInfo.chmPath = mainChmPath;
+      chmInfo.defaultTopicUrl = std::u16string(kUrlPrefix) + mainChmPath + u"::" + file.GetDefaultTopic();
+      chmInfo.title = file.GetTitle();
+      chmInfo.lcid = file.GetLcid();
+      chmInfo.supportedFlags = GetSupportedFlags(chmInfo.lcid);
+    }
+  }
+  return chmInfo;
+}
+
+void CHMParser::LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath) {
+  if (synStopHandler && synStopHandler->GetLcid() == lcid) return;
+  synStopHandler.reset();
+  auto handler = std::make_unique<CSynStopHandler>();
+  if (handler->Load(lcid, platform::PathToNative(synonymsPath))) synStopHandler = std::move(handler);
+}
+
+void CHMParser::GetChmTitle(CHMTitleInformation& info) {
+  if (!ValidateChmFile(info.chmPath)) return;
+  // The file is closed before the unit is given back, like every other access.
+  ChmAccessGuard guard(*this);
+  CHMFile file;
+  if (file.Open(info.chmPath)) info.title = file.GetTitle();
+}
