@@ -122,8 +122,11 @@ void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16st
     const std::u16string sitemap = top.subContents[i];
     const std::u16string full = ExistingPathIgnoringCase(JoinMergedName(top.folder, top.names[i]));
     if (IsInSearchSet(full)) {
+      // A file naming another table of contents inside itself is ordinary; naming a
+      // file that is still being walked above it is a cycle.
       bool cycle = false;
       for (const Frame& frame : stack) cycle = cycle || platform::EqualsNoCase(frame.path, full);
+      cycle = cycle && !platform::EqualsNoCase(merging, full);
       mergeNotes.push_back({cycle ? MergeNote::Kind::kCycle : MergeNote::Kind::kAlreadyInSet,
                             merging, full});
       continue;

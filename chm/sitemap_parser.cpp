@@ -1,0 +1,152 @@
+#include "chm/sitemap_parser.h"
+
+#include "platform/wide_string.h"
+
+namespace {
+
+constexpr std::string_view kMergeName = "merge";
+constexpr std::string_view kLocalName = "local";
+
+// The "C" locale's white space, byte by byte, so that the parse does not depend on
+// the process locale or on the sign of char.
+constexpr bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads a sitemap tag's text from left to right; every step stays inside the text.
+class TextCursor {
+ public:
+  explicit TextCursor(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+  void Advance() { ++pos_; }
+  std::string_view Rest() const { return text_.substr(pos_); }
+
+  void SkipSpace() {
+    while (!AtEnd() && IsSpace(Peek())) Advance();
+  }
+
+  // Characters up to white space, the stop character (when given) or the end.
+  std::string_view TakeWord(char stop = '\0') {
+    const std::size_t begin = pos_;
+    while (!AtEnd() && !IsSpace(Peek()) && (stop == '\0' || Peek() != stop)) Advance();
+    return text_.substr(begin, pos_ - begin);
+  }
+
+  // A value: when quoted, up to its closing double quote (stepped over) or the end;
+  // otherwise up to white space or the end.
+  std::string_view TakeValue() {
+    if (Peek() != '"') return TakeWord();
+    Advance();
+    const std::size_t begin = pos_;
+    while (!AtEnd() && Peek() != '"') Advance();
+    const std::string_view value = text_.substr(begin, pos_ - begin);
+    if (!AtEnd()) Advance();
+    return value;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+void AppendLowered(std::string& target, std::string_view text) {
+  for (const char c : text) target.push_back(platform::ToLowerAscii(c));
+}
+
+}  // namespace
+
+CSitemapParser::CSitemapParser(Mode parseMode, std::vector<std::string>* mergeValues)
+    : mode(parseMode), mergeList(mergeValues) {}
+
+void CSitemapParser::Parse(std::string_view chunk) {
+  for (const char c : chunk) {
+    if (c == '\0') return;
+    if (c == '"') {
+      // Quotes flip outside tags too: unbalanced quotes in the text between tags
+      // decide which of the following '<' and '>' count.
+      inQuotes = !inQuotes;
+      if (inTag) AppendToTagText(c);
+    } else if (c == '<' && !inQuotes) {
+      inTag = true;
+      tagText.clear();
+    } else if (c == '>' && !inQuotes) {
+      // The tag text is kept until the next '<', so a stray '>' between tags hands
+      // the previous tag to HandleTag once more, as sitemap readers have always done.
+      HandleTag(tagText);
+      inTag = false;
+    } else if (inTag) {
+      AppendToTagText(c);
+    }
+  }
+}
+
+void CSitemapParser::AppendToTagText(char c) {
+  if (tagText.size() < kMaxTagTextBytes) tagText.push_back(c);
+}
+
+void CSitemapParser::HandleTag(std::string_view text) {
+  TextCursor cursor(text);
+  cursor.SkipSpace();
+  if (cursor.AtEnd()) return;
+  const std::string tagName = platform::ToLower(cursor.TakeWord());
+  if (inObject) {
+    HandleObjectTag(tagName, cursor.Rest());
+  } else if (tagName == "object") {
+    inObject = true;
+    objectMarker.clear();
+    objectValue.clear();
+  }
+}
+
+void CSitemapParser::HandleObjectTag(std::string_view tagName, std::string_view attributes) {
+  if (tagName == "/object") {
+    inObject = false;
+    if (mode == SITEMAP_MERGE && objectMarker == kMergeName && mergeList != nullptr) {
+      mergeList->push_back(objectValue);
+    }
+  } else if (tagName == "param") {
+    HandleParam(ParseParam(attributes));
+  }
+}
+
+void CSitemapParser::HandleParam(const PARAM_INFO& param) {
+  if (mode == SITEMAP_MERGE) {
+    if (param.name == kMergeName && objectMarker.empty()) {
+      ++entryCount;
+      objectMarker = kMergeName;
+      objectValue = param.value;
+    }
+  } else if (mode == SITEMAP_COUNT) {
+    // An object counts again while its Local value is still empty, so an empty
+    // first Local followed by a real one counts twice.
+    if (param.name == kLocalName && objectValue.empty()) {
+      ++entryCount;
+      objectValue = param.value;
+    }
+  }
+}
+
+CSitemapParser::PARAM_INFO CSitemapParser::ParseParam(std::string_view text) {
+  PARAM_INFO param;
+  TextCursor cursor(text);
+  while (true) {
+    cursor.SkipSpace();
+    if (cursor.AtEnd()) break;
+    const std::string key = platform::ToLower(cursor.TakeWord('='));
+    cursor.SkipSpace();
+    // Anything but "key = value" ends the attribute list; what was read stands.
+    if (cursor.Peek() != '=') break;
+    cursor.Advance();
+    cursor.SkipSpace();
+    const std::string_view value = cursor.TakeValue();
+    // A repeated attribute adds to what the first one gave.
+    if (key == "name") {
+      AppendLowered(param.name, value);
+    } else if (key == "value") {
+      param.value.append(value);
+    }
+  }
+  return param;
+}
