@@ -6,6 +6,8 @@
 
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
+#include "support/chm_bytes.h"
+#include "support/chm_writer.h"
 #include "support/help_set_builder.h"
 #include "support/temp_dir.h"
 
@@ -98,19 +100,79 @@ TEST(SearchSet, NotesExplainSkippedEntries) {
   EXPECT_EQ(engine.GetMergeNotes()[1].kind, CHMParser::MergeNote::Kind::kCycle);
 }
 
+// A hand-made CHM whose system record names `contents` as its table of contents
+// and whose "/toc.hhc" merges `merges`.
+void WriteTocChm(const std::filesystem::path& path, const std::string& contents,
+                 const std::vector<std::string>& merges) {
+  std::string system;
+  testing_support::AppendU32(system, 3);
+  testing_support::AppendU16(system, 0);
+  testing_support::AppendU16(system, static_cast<uint16_t>(contents.size() + 1));
+  system += contents;
+  system += '\0';
+  std::string toc = "<ul>";
+  for (const std::string& merge : merges) {
+    toc += "<li><object type=\"text/sitemap\"><param name=\"Merge\" value=\"" + merge + "\"></object>";
+  }
+  testing_support::ChmWriter writer;
+  writer.AddFile("/#SYSTEM", system);
+  writer.AddFile("/toc.hhc", toc + "</ul>");
+  writer.WriteTo(path);
+}
+
 TEST(SearchSet, LongMergeChainDoesNotExhaustTheStack) {
   TempDir dir;
-  constexpr int kLength = 40;
+  constexpr int kLength = 3000;
   for (int i = 0; i < kLength; ++i) {
-    const std::string next = "c" + std::to_string(i + 1);
-    CompileChm(dir.path(), SimpleChm("c" + std::to_string(i),
-                                     i + 1 < kLength ? std::vector<std::string>{next + ".chm::/" + next + ".hhc"}
-                                                     : std::vector<std::string>{}));
+    const std::string next = "c" + std::to_string(i + 1) + ".chm::/toc.hhc";
+    WriteTocChm(dir.path() / ("c" + std::to_string(i) + ".chm"), "toc.hhc",
+                i + 1 < kLength ? std::vector<std::string>{next} : std::vector<std::string>{});
   }
   CHMParser engine;
   ASSERT_TRUE(engine.SetSearchSet(W(dir.path() / "c0.chm")));
   ASSERT_EQ(engine.GetSearchSet().size(), static_cast<size_t>(kLength));
-  EXPECT_EQ(engine.GetSearchSet().back().chmPath, W(dir.path() / "c39.chm"));
+  EXPECT_EQ(engine.GetSearchSet()[1].chmPath, W(dir.path() / "c1.chm"));
+  EXPECT_EQ(engine.GetSearchSet().back().chmPath, W(dir.path() / "c2999.chm"));
+}
+
+TEST(SearchSet, RootIsTheFileHoldingTheContents) {
+  TempDir dir;
+  CompileChm(dir.path(), SimpleChm("master", {"q.chm::/q.hhc"}));
+  CompileChm(dir.path(), SimpleChm("q"));
+  auto sub = SimpleChm("sub");
+  sub.outputName = "sub master.chm";
+  CompileChm(dir.path(), sub);
+  struct Case {
+    const char* contents;
+    std::string expectedSet;
+  };
+  const Case cases[] = {
+      {"master.chm::/toc.hhc", "master.chm q.chm"},
+      {"Master.CHM::/toc.hhc", "master.chm q.chm"},
+      {"/Sub/Master.CHM::/toc.hhc", "sub master.chm"},
+      {"toc.hhc", "part1.chm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    WriteTocChm(dir.path() / "part1.chm", c.contents, {});
+    CHMParser engine;
+    ASSERT_TRUE(engine.SetSearchSet(W(dir.path() / "part1.chm")));
+    EXPECT_EQ(SetNames(engine, dir), c.expectedSet);
+  }
+}
+
+TEST(SearchSet, MissingRootStillGivesASetOfOne) {
+  TempDir dir;
+  const auto other = CompileChm(dir.path(), SimpleChm("other"));
+  WriteTocChm(dir.path() / "part1.chm", "gone.chm::/toc.hhc", {});
+  CHMParser engine;
+  ASSERT_TRUE(engine.SetSearchSet(W(other)));
+  const CHM_INFO before = engine.GetChmInfo();
+  ASSERT_TRUE(engine.SetSearchSet(W(dir.path() / "part1.chm")));
+  EXPECT_EQ(SetNames(engine, dir), "gone.chm");
+  const CHM_INFO after = engine.GetChmInfo();
+  EXPECT_EQ(after.chmPath, before.chmPath);
+  EXPECT_EQ(after.title, before.title);
 }
 
 TEST(SearchSet, SecondSetReplacesTheFirst) {

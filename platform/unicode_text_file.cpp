@@ -1,0 +1,110 @@
+#include "platform/unicode_text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/wide_string.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char16_t kUtf16ByteOrderMark = 0xFEFF;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+bool HasOnlyPairedSurrogates(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i])) {
+      if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
+      ++i;
+    } else if (IsLowSurrogate(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::u16string> DecodeUtf16Le(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bytes[i]);
+    const auto high = static_cast<unsigned char>(bytes[i + 1]);
+    text.push_back(static_cast<char16_t>(low | (high << 8)));
+  }
+  if (!text.empty() && text.front() == kUtf16ByteOrderMark) text.erase(0, 1);
+  if (!HasOnlyPairedSurrogates(text)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {
+  // Utf8ToUtf16 would quietly turn damage into U+FFFD; a damaged list is refused
+  // instead, as an unreadable one would be.
+  if (!IsValidUtf8(bytes)) return std::nullopt;
+  return Utf8ToUtf16(bytes);
+}
+
+void ConvertCrLfToLf(std::u16string& text) { ReplaceAll(text, u"\r\n", u"\n"); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads at most `limit` + 1 bytes, so that a file that grew past the limit after
+// its size was checked is still noticed.
+std::optional<std::string> ReadAtMost(int fd, uint64_t limit) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(got));
+    if (bytes.size() > limit) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::u16string> DecodeUnicodeText(std::string_view bytes) {
+  std::optional<std::u16string> text = bytes.starts_with(kUtf8ByteOrderMark)
+                                           ? DecodeUtf8(bytes.substr(kUtf8ByteOrderMark.size()))
+                                           : DecodeUtf16Le(bytes);
+  if (text) ConvertCrLfToLf(*text);
+  return text;
+}
+
+std::optional<std::u16string> ReadUnicodeTextFile(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // Non-blocking, so that a FIFO at the path cannot hang the open; it is then
+  // refused as not being a regular file.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(info.st_size) > kMaxUnicodeTextFileBytes) return std::nullopt;
+  const std::optional<std::string> bytes = ReadAtMost(file.get(), kMaxUnicodeTextFileBytes);
+  if (!bytes) return std::nullopt;
+  return DecodeUnicodeText(*bytes);
+}
+
+}  // namespace platform
