@@ -1,0 +1,129 @@
+// The Linux stand-ins: wide strings, code pages, locale, file names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/system_locale.h"
+#include "platform/wide_string.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::Utf16ToUtf8;
+
+TEST(WideString, CaseFoldingTouchesOnlyAsciiLetters) {
+  EXPECT_EQ(platform::ToLower(u"ÄBC Straße ÉTÉ"), u"Äbc straße ÉtÉ");
+  EXPECT_EQ(platform::CompareNoCase(u"Print", u"PRINT"), 0);
+  EXPECT_LT(platform::CompareNoCase(u"print", u"printer"), 0);
+  EXPECT_GT(platform::CompareNoCase(u"b", u"A"), 0);
+  EXPECT_FALSE(platform::EqualsNoCase(u"ä", u"Ä"));
+}
+
+TEST(WideString, TrimAndCollapse) {
+  EXPECT_EQ(platform::Trim(u" \t\r\n a b \u3000"), u"a b");
+  EXPECT_EQ(platform::Trim(u"   "), u"");
+  std::u16string text = u"a    b  c ";
+  platform::CollapseSpaces(text);
+  EXPECT_EQ(text, u"a b c ");
+}
+
+TEST(WideString, Utf8RoundTripAndRepair) {
+  EXPECT_EQ(platform::Utf8ToUtf16("h\xC3\xA9 \xF0\x9F\x98\x80"), u"hé 😀");
+  EXPECT_EQ(Utf16ToUtf8(u"hé 😀"), "h\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(platform::Utf8ToUtf16("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
+}
+
+TEST(CodePage, LanguagePicksTheCodePage) {
+  struct Case {
+    uint32_t lcid;
+    unsigned codePage;
+  };
+  for (const Case& c : {Case{1033, 1252}, Case{1031, 1252}, Case{1036, 1252}, Case{1045, 1250},
+                        Case{1049, 1251}, Case{1032, 1253}, Case{1055, 1254}, Case{1037, 1255},
+                        Case{1025, 1256}, Case{1062, 1257}, Case{1066, 1258}, Case{1054, 874},
+                        Case{1041, 932}, Case{2052, 936}, Case{1042, 949}, Case{1028, 950},
+                        Case{3076, 950}, Case{2074, 1250}, Case{3098, 1251}, Case{0, 1252}}) {
+    EXPECT_EQ(platform::CodePageForLcid(c.lcid), c.codePage) << c.lcid;
+  }
+}
+
+TEST(CodePage, ChmTextDecodesInTheFilesLanguage) {
+  struct Case {
+    const char* bytes;
+    uint32_t lcid;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"caf\xE9", 1036, "café"},
+      {"\xD0\xF3\xF1\xF1\xEA\xE8\xE9", 1049, "Русский"},
+      {"\x93\xFA\x96\x7B\x8C\xEA", 1041, "日本語"},
+      {"\xD6\xD0\xCE\xC4", 2052, "中文"},
+      {"\xA4\xA4\xA4\xE5", 1028, "中文"},
+      {"\xC7\xD1\xB1\xB9\xBE\xEE", 1042, "한국어"},
+      {"\xE5\xEB\xEB\xE7\xED\xE9\xEA\xDC", 1032, "ελληνικά"},
+      // Well-formed UTF-8 wins over the code page (Free Pascal writes UTF-8).
+      {"caf\xC3\xA9", 1049, "café"},
+      {"plain", 1041, "plain"},
+      // Bytes that do not decode stand as U+FFFD; the rest stays.
+      {"a\x81" "b", 932, "a\xEF\xBF\xBD" "b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16ToUtf8(platform::DecodeChmText(c.bytes, c.lcid)), c.utf8) << c.utf8;
+  }
+}
+
+TEST(CodePage, EncodeForChmPaths) {
+  EXPECT_EQ(platform::EncodeCodePage(u"caf\u00e9.htm", 1252), "caf\xE9.htm");
+  EXPECT_EQ(platform::EncodeCodePage(u"日本", 932), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(platform::EncodeCodePage(u"x\u4e2d", 1252), "x?");
+}
+
+TEST(SystemLocale, LocaleNamesGiveLcids) {
+  struct Case {
+    const char* name;
+    uint32_t lcid;
+  };
+  for (const Case& c : {Case{"en_US.UTF-8", 1033}, Case{"en_GB", 2057}, Case{"de_DE.utf8", 1031},
+                        Case{"fr_FR@euro", 1036}, Case{"ru_RU.KOI8-R", 1049}, Case{"zh_CN.GB2312", 2052},
+                        Case{"zh_TW", 1028}, Case{"ja_JP.eucJP", 1041}, Case{"ko_KR", 1042},
+                        Case{"el_GR", 1032}, Case{"de_XX", 1031}, Case{"C", 0}, Case{"POSIX", 0},
+                        Case{"xx_YY", 0}}) {
+    EXPECT_EQ(platform::LcidFromLocaleName(c.name), c.lcid) << c.name;
+  }
+}
+
+TEST(SystemLocale, DefaultComesFromTheEnvironment) {
+  const char* saved[3] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+  const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+  setenv("LC_ALL", "", 1);
+  setenv("LC_CTYPE", "de_DE.UTF-8", 1);
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  EXPECT_EQ(platform::SystemDefaultLcid(), 1031u);
+  setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(platform::SystemDefaultLcid(), 1049u);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(platform::SystemDefaultLcid(), 1033u);
+  const char* names[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) setenv(names[i], keep[i].c_str(), 1);
+    else unsetenv(names[i]);
+  }
+}
+
+TEST(FileSystem, FindsFilesIgnoringLetterCase) {
+  testing_support::TempDir dir;
+  const std::string root = dir.path().string();
+  dir.Write("Sub/Guide.CHM", "x");
+  EXPECT_EQ(platform::FindFileIgnoringCase(root + "/Sub/Guide.CHM"), root + "/Sub/Guide.CHM");
+  EXPECT_EQ(platform::FindFileIgnoringCase(root + "/sub/guide.chm"), root + "/Sub/Guide.CHM");
+  EXPECT_EQ(platform::FindFileIgnoringCase(root + "/sub/other.chm"), root + "/sub/other.chm");
+  EXPECT_TRUE(platform::IsExistingFile(root + "/Sub/Guide.CHM"));
+  EXPECT_FALSE(platform::IsExistingFile(root + "/Sub"));
+  EXPECT_EQ(platform::FileSize(root + "/Sub/Guide.CHM").value_or(0), 1u);
+  EXPECT_FALSE(platform::ExecutableFolder().empty());
+}
+
+}  // namespace
