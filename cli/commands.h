@@ -2,7 +2,9 @@
 // 0 success, 1 nothing found (search commands), 2 usage error or unusable file.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -20,6 +22,19 @@ struct TitleOptions {
   std::string chmPath;
 };
 int RunTitle(const TitleOptions& options);
+
+struct SearchOptions {
+  std::string chmPath;
+  std::vector<std::string> query;
+  bool prefix = false;
+  bool titlesOnly = false;
+  bool stemming = false;
+  bool synonyms = false;
+  bool stopWords = false;
+  size_t limit = 0;  // 0: every result
+  bool json = false;
+};
+int RunSearch(const SearchOptions& options);
 
 // Absolute form of a path given on the command line, so that URLs in the output
 // name the file wherever the user stands.

@@ -19,6 +19,19 @@ int main(int argc, char** argv) {
   CLI::App* titleCommand = app.add_subcommand("title", "Print the title of a CHM file");
   titleCommand->add_option("chm", title.chmPath, "CHM file")->required();
 
+  cli::SearchOptions search;
+  CLI::App* searchCommand = app.add_subcommand(
+      "search", "Search a help set; words may come as several arguments, an argument holding spaces is a phrase");
+  searchCommand->add_option("chm", search.chmPath, "CHM file")->required();
+  searchCommand->add_option("query", search.query, "Query words and \"quoted phrases\"")->required();
+  searchCommand->add_flag("--prefix", search.prefix, "Match words beginning with each keyword");
+  searchCommand->add_flag("--titles-only", search.titlesOnly, "Search topic titles only");
+  searchCommand->add_flag("--stem", search.stemming, "Match words with the same stem");
+  searchCommand->add_flag("--synonyms", search.synonyms, "Expand words by the synonym list");
+  searchCommand->add_flag("--stop-words", search.stopWords, "Drop stop words from the query");
+  searchCommand->add_option("--limit", search.limit, "Show at most N results")->check(CLI::PositiveNumber);
+  searchCommand->add_flag("--json", search.json, "Print one JSON object with every result");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -28,5 +41,6 @@ int main(int argc, char** argv) {
 
   if (infoCommand->parsed()) return cli::RunInfo(info);
   if (titleCommand->parsed()) return cli::RunTitle(title);
+  if (searchCommand->parsed()) return cli::RunSearch(search);
   return cli::kExitUnusable;
 }

@@ -1,0 +1,93 @@
+#include "topics/chm_intruder.h"
+
+#include <algorithm>
+
+namespace {
+
+// Pages are read in pieces of this size; a piece that comes back short (the end of
+// the page or a read failure) ends the reading with what was collected so far.
+constexpr uint64_t kReadPieceBytes = 16384;
+
+// The internal path chmlib resolves: result URLs give topic paths without the
+// leading "/" that every user file's path inside a CHM file has.
+std::u16string InternalPath(const std::u16string& topicPath) {
+  if (!topicPath.empty() && topicPath.front() == u'/') return topicPath;
+  return u"/" + topicPath;
+}
+
+// chmlib also resolves folder entries, whose paths end with "/"; only files are
+// pages.
+bool IsFolder(const chmUnitInfo& unit) {
+  const char* end = std::find(unit.path, unit.path + sizeof unit.path, '\0');
+  return end != unit.path && end[-1] == '/';
+}
+
+}  // namespace
+
+CHMIntruder::CHMIntruder(const std::u16string& chmPath_) : chmPath(chmPath_) {}
+
+CHMIntruder::CHMIntruder(const CHMFile& openFile_)
+    : chmPath(openFile_.GetChmPath()), borrowedFile(&openFile_) {}
+
+CHMIntruder::~CHMIntruder() { CloseStorage(); }
+
+TopicStatus CHMIntruder::OpenStorage() {
+  CloseStorage();
+  if (borrowedFile != nullptr) {
+    if (!borrowedFile->IsOpen()) return kTopicFail;
+    openFile = borrowedFile;
+    return kTopicOk;
+  }
+  if (!ownedFile.Open(chmPath)) return kTopicFail;
+  openFile = &ownedFile;
+  return kTopicOk;
+}
+
+void CHMIntruder::CloseStorage() {
+  if (openFile == &ownedFile) ownedFile.Close();
+  openFile = nullptr;
+}
+
+TopicStatus CHMIntruder::ReadTopic(const std::u16string& topicPath, std::u16string& text) {
+  OpenStorage();
+  if (openFile == nullptr) return kTopicFail;
+
+  chmUnitInfo page{};
+  std::u16string pageText;
+  if (openFile->ResolveObject(InternalPath(topicPath), page) && !IsFolder(page)) {
+    const std::string bytes = ReadPageBytes(*openFile, page);
+    // Decoded while the file is open: its language picks the code page.
+    if (!bytes.empty()) pageText = openFile->DecodeText(bytes);
+  }
+  CloseStorage();
+
+  if (pageText.empty()) return kTopicOk;
+  CutAfterDocumentEnd(pageText);
+  text = std::move(pageText);
+  return kTopicOk;
+}
+
+std::string CHMIntruder::ReadPageBytes(const CHMFile& file, const chmUnitInfo& page) {
+  const uint64_t wanted = std::min<uint64_t>(page.length, kMaxTopicBytes);
+  std::string bytes;
+  while (bytes.size() < wanted) {
+    const uint64_t piece = std::min<uint64_t>(kReadPieceBytes, wanted - bytes.size());
+    const std::string got = file.RetrieveBytes(page, bytes.size(), piece);
+    bytes += got;
+    if (got.size() < piece) break;
+  }
+  // Zero bytes become spaces: the text after one stays part of the page, and no
+  // NUL reaches the decoded text.
+  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+  return bytes;
+}
+
+void CHMIntruder::GetSummary(const std::u16string& topicPath,
+                             const std::vector<std::u16string>& keywords,
+                             std::u16string& summary, uint32_t lcid) {
+  std::u16string text;
+  if (IsTopicFailure(ReadTopic(topicPath, text))) return;
+  if (!ExtractBodyText(text)) return;
+  charCountSummary = UsesCharCountSummary(lcid);
+  summary = BuildSummary(text, keywords, charCountSummary);
+}

@@ -1,0 +1,32 @@
+// Cutting a page's text after the end of its document, so that whatever a page
+// carries after "</html>" (trailing bytes of the stored element, a second document)
+// does not reach the body extraction.
+#include <algorithm>
+
+#include "topics/chm_intruder.h"
+#include "topics/marker_search.h"
+
+namespace {
+
+constexpr std::u16string_view kDocumentEnd = u"/html";
+
+}  // namespace
+
+void CHMIntruder::CutAfterDocumentEnd(std::u16string& text) {
+  const size_t end = topic_text::FindMarker(text, kDocumentEnd);
+  // A marker at the very start is not a document's end: nothing was before it.
+  if (end == std::u16string::npos || end == 0) return;
+
+  size_t next = end + kDocumentEnd.size();
+  while (next < text.size() && text[next] == u' ') ++next;
+  if (next >= text.size()) return;
+  if (text[next] == u'>') {
+    text.resize(next + 1);
+    return;
+  }
+  // "/html" not closed by ">" (a link into a folder "html/", say): the document
+  // ends one character after the next "/html", whatever that character is.
+  const size_t later = topic_text::FindMarker(text, kDocumentEnd, next);
+  if (later == std::u16string::npos) return;
+  text.resize(std::min(text.size(), later + kDocumentEnd.size() + 1));
+}

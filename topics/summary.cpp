@@ -1,0 +1,128 @@
+// Cutting the summary shown with a search result out of a page's body lines.
+#include <algorithm>
+#include <string_view>
+
+#include "platform/wide_string.h"
+#include "topics/chm_intruder.h"
+
+namespace {
+
+// A chosen line has at least this many words and fewer than kTooManyWords: shorter
+// lines are headings and labels, longer ones too long to show.
+constexpr size_t kFewestWords = 5;
+constexpr size_t kTooManyWords = 25;
+// A summary of this many characters or more (dots included) is too long to show.
+constexpr size_t kTooLongSummary = 100;
+// Length of the opening piece of the text that the fallback summary is cut from.
+constexpr size_t kFallbackPiece = 100;
+// The character-count summary ends after this many characters above U+007F.
+constexpr size_t kCountedCharacters = 25;
+constexpr char16_t kLastAscii = 0x7F;
+
+constexpr std::u16string_view kEllipsis = u"...";
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+size_t CountWords(std::u16string_view line) {
+  return 1 + static_cast<size_t>(std::count(line.begin(), line.end(), u' '));
+}
+
+// Keywords found in the line as plain substrings, lower-cased, each at most once.
+// An empty keyword would be found in every line, so it counts for none.
+size_t CountKeywordHits(std::u16string_view line, const std::vector<std::u16string>& keywords) {
+  const std::u16string lowerLine = platform::ToLower(line);
+  size_t hits = 0;
+  for (const std::u16string& keyword : keywords) {
+    if (!keyword.empty() && lowerLine.find(platform::ToLower(keyword)) != std::u16string::npos)
+      ++hits;
+  }
+  return hits;
+}
+
+// A line that ends its sentence gets two dots only, so that it shows three in all.
+std::u16string WithEnding(std::u16string_view line) {
+  std::u16string shown(line);
+  shown += (!line.empty() && line.back() == u'.') ? kEllipsis.substr(1) : kEllipsis;
+  return shown;
+}
+
+// The line with the most keyword hits among those of a sensible word count; of lines
+// with equally many hits, a shorter later one replaces the current one. Empty when
+// no line holds a keyword.
+std::u16string BestLine(std::u16string_view text, const std::vector<std::u16string>& keywords) {
+  std::u16string best;
+  size_t most = 0;
+  size_t start = 0;
+  for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos;
+       feed = text.find(u'\n', start)) {
+    const std::u16string line = platform::Trim(text.substr(start, feed - start));
+    start = feed + 1;
+    const size_t words = CountWords(line);
+    if (line.empty() || words < kFewestWords || words >= kTooManyWords) continue;
+    const size_t hits = CountKeywordHits(line, keywords);
+    if (hits > most) {
+      most = hits;
+      best = WithEnding(line);
+    } else if (hits > 0 && hits == most && best.size() > line.size()) {
+      best = WithEnding(line);
+    }
+  }
+  return best;
+}
+
+// The opening text from the end of the first line (usually the heading), cut back to
+// its last space. Empty when the piece has no space to cut at.
+std::u16string OpeningText(std::u16string_view text) {
+  const size_t feed = text.find(u'\n');
+  const std::u16string_view piece =
+      feed == std::u16string_view::npos ? text : text.substr(feed, kFallbackPiece);
+  const size_t space = piece.rfind(u' ');
+  if (space == std::u16string_view::npos || space >= kFallbackPiece) return {};
+  std::u16string summary(piece.substr(0, space));
+  summary += kEllipsis;
+  return summary;
+}
+
+}  // namespace
+
+bool CHMIntruder::UsesCharCountSummary(uint32_t lcid) {
+  switch (lcid) {
+    case 1028:  // Chinese (Taiwan)
+    case 1041:  // Japanese
+    case 1042:  // Korean
+    case 1049:  // Russian
+    case 2052:  // Chinese (PRC)
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u16string CHMIntruder::BuildSummary(const std::u16string& text,
+                                         const std::vector<std::u16string>& keywords,
+                                         bool charCountSummary_) {
+  if (charCountSummary_) return BuildCharCountSummary(text);
+  std::u16string best = BestLine(text, keywords);
+  if (best.size() >= kTooLongSummary) best.clear();
+  if (best.empty()) best = OpeningText(text);
+  return best;
+}
+
+std::u16string CHMIntruder::BuildCharCountSummary(const std::u16string& text) {
+  const size_t feed = text.find(u'\n');
+  size_t at = feed == std::u16string::npos ? 0 : feed + 1;
+  std::u16string summary;
+  size_t counted = 0;
+  while (at < text.size() && counted < kCountedCharacters) {
+    const char16_t c = text[at++];
+    summary += c;
+    if (c <= kLastAscii) continue;
+    // A character outside the basic plane is one character, and its two halves stay
+    // together.
+    if (IsHighSurrogate(c) && at < text.size() && IsLowSurrogate(text[at])) summary += text[at++];
+    ++counted;
+  }
+  summary += kEllipsis;
+  return summary;
+}
