@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class CSRTopicInfoArr;
+
 class CHMFile {
  public:
   CHMFile() = default;
@@ -54,6 +56,15 @@ class CHMFile {
                       std::vector<std::u16string>& sitemapPaths,
                       const std::u16string& sitemapPath) const;
   int32_t GetTopicCount(const std::u16string& fallbackSitemapPath) const;
+
+  // Full-text index lookup of one keyword (already folded and trimmed): adds every
+  // topic holding a matching word to `topicSet`, with the occurrences of keyword
+  // record `keywordIndex` of the query's `keywordCount`. `searchFlags` selects
+  // prefix, titles-only and stemming lookups (SEARCH_* bits). False when the file
+  // has no usable full-text index, the keyword is empty or the record index is
+  // outside the count; the set is then unchanged.
+  bool SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
+                   int32_t keywordCount, uint32_t searchFlags) const;
 
  private:
   // What the metadata readers collect before the language is known; decoded into the

@@ -7,6 +7,17 @@
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
 
+namespace {
+
+// Index lookups and topic pages make many small reads of a few compressed tables;
+// with chmlib's default cache of a few decompressed blocks those reads keep evicting
+// each other, and each miss decompresses again from the last reset point. This many
+// blocks (32 KiB each in the usual layout, about 4 MiB) hold the tables of a large
+// help file.
+constexpr int kDecompressedBlocksCached = 128;
+
+}  // namespace
+
 CHMFile::~CHMFile() { Close(); }
 
 bool CHMFile::Open(const std::u16string& path) {
@@ -16,6 +27,7 @@ bool CHMFile::Open(const std::u16string& path) {
   if (native.empty() || !platform::IsExistingFile(native)) return false;
   _chmFile = chm_open(native.c_str());
   if (_chmFile == nullptr) return false;
+  chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);
   chmPath = path;
   ReadMetadata();
   return true;

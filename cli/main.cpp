@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/lookup_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Full-text search over Compiled HTML Help (CHM) files", "chmsearch"};
@@ -32,6 +33,16 @@ int main(int argc, char** argv) {
   searchCommand->add_option("--limit", search.limit, "Show at most N results")->check(CLI::PositiveNumber);
   searchCommand->add_flag("--json", search.json, "Print one JSON object with every result");
 
+  cli::LookupOptions lookup;
+  CLI::App* lookupCommand = app.add_subcommand(
+      "lookup", "List the topics one word finds in one CHM file's full-text index (a diagnostic)");
+  lookupCommand->add_option("chm", lookup.chmPath, "CHM file")->required();
+  lookupCommand->add_option("word", lookup.word, "Word to look up")->required();
+  lookupCommand->add_flag("--prefix", lookup.prefix, "Match index words beginning with the word");
+  lookupCommand->add_flag("--titles-only", lookup.titlesOnly, "Only words of topic titles");
+  lookupCommand->add_flag("--stem", lookup.stem, "Match words with the same stem");
+  lookupCommand->add_flag("--json", lookup.json, "Print one JSON object");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -42,5 +53,6 @@ int main(int argc, char** argv) {
   if (infoCommand->parsed()) return cli::RunInfo(info);
   if (titleCommand->parsed()) return cli::RunTitle(title);
   if (searchCommand->parsed()) return cli::RunSearch(search);
+  if (lookupCommand->parsed()) return cli::RunLookup(lookup);
   return cli::kExitUnusable;
 }

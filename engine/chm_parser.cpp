@@ -1,6 +1,7 @@
 #include "chm_parser.h"
 
 #include "engine/process_sink.h"
+#include "query/char_folder.h"
 #include "query/syn_stop_handler.h"
 
 namespace {
@@ -14,6 +15,7 @@ CHMParser::CHMParser() : processSink(std::make_unique<CProcessSink>()) {}
 CHMParser::~CHMParser() {
   processSink.reset();
   synStopHandler.reset();
+  charFolder.reset();
 }
 
 void CHMParser::LockChmAccess() { processSink->Acquire(kWaitWithoutLimit); }

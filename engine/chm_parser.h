@@ -13,6 +13,7 @@
 
 #include "chmsearch.h"
 
+class CCharFolder;
 class CProcessSink;
 class CSQKeywordInfoArr;
 class CSynStopHandler;
@@ -67,13 +68,18 @@ class CHMParser {
                                       const std::u16string& contents) const;
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
+  void InsertByRank(std::vector<RESULTS_SET>& results, RESULTS_SET result) const;
+  void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
 
   std::unique_ptr<CSynStopHandler> synStopHandler;
   std::unique_ptr<CProcessSink> processSink;
+  std::unique_ptr<CCharFolder> charFolder;
   std::u16string mainChmPath;
   uint32_t searchFlags = 0;
   CHM_INFO chmInfo;
   std::vector<SEARCHSETINFO> searchSet;
   std::vector<std::u16string> summaryKeywords;
   std::vector<MergeNote> mergeNotes;
+  // Whether the result vector of the running search is in descending rank order.
+  bool resultsSorted = true;
 };

@@ -1,0 +1,22 @@
+// `chmsearch lookup`: the topics one keyword finds in one CHM file's full-text
+// index, with their per-keyword occurrences; a diagnostic for help authors.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+struct LookupOptions {
+  std::string chmPath;
+  std::string word;
+  bool prefix = false;      // words beginning with the keyword
+  bool titlesOnly = false;  // only words indexed from topic titles
+  bool stem = false;        // words with the keyword's stem
+  bool json = false;        // {"topics": [{"path", "title", "count", "positions"}, ...]}
+};
+
+// Exit status as for the other commands: 0 topics found, 1 none found, 2 usage
+// error or a file that is not a CHM file or has no full-text index.
+int RunLookup(const LookupOptions& options);
+
+}  // namespace cli

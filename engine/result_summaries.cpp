@@ -1,0 +1,62 @@
+// The summary of every result in the host's vector, cut from its topic page.
+#include <map>
+
+#include "chmfile.h"
+#include "engine/chm_access_guard.h"
+#include "engine/chm_parser.h"
+#include "platform/wide_string.h"
+#include "query/keyword_info_arr.h"
+#include "topics/chm_intruder.h"
+
+namespace {
+constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
+}
+
+bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
+                               std::u16string& topicPath) {
+  const std::u16string u = platform::Trim(url);
+  if (u.empty()) return false;
+  const size_t b = u.find(u"::");
+  if (b == std::u16string::npos || b == 0) return false;
+  std::u16string path = u.substr(0, b);
+  platform::ReplaceAll(path, kUrlPrefix, u" ");
+  platform::ReplaceAll(path, u"%20", u" ");
+  chmPath = platform::Trim(path);
+  topicPath = b + 3 <= u.size() ? platform::Trim(std::u16string_view(u).substr(b + 3)) : std::u16string();
+  return true;
+}
+
+// Every result of one CHM file shares one open of that file and one unit of the
+// lock: a search that returns thousands of topics of a large file then reads its
+// directory and decompresses its pages once, not twice per result. The summaries
+// are those that opening the file anew for each result would give.
+void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords) {
+  summaryKeywords.clear();
+  for (int32_t i = 0; i < keywords.GetCount(); ++i) summaryKeywords.push_back(keywords.GetWord(i));
+
+  std::vector<std::u16string> topicPaths(results.size());
+  std::map<std::u16string, std::vector<size_t>> byFile;
+  std::vector<std::u16string> fileOrder;
+  for (size_t i = 0; i < results.size(); ++i) {
+    std::u16string chmPath;
+    if (!SplitResultUrl(results[i].url, chmPath, topicPaths[i])) chmPath.clear();
+    auto [slot, added] = byFile.try_emplace(chmPath);
+    if (added) fileOrder.push_back(chmPath);
+    slot->second.push_back(i);
+  }
+  for (const std::u16string& chmPath : fileOrder) {
+    ChmAccessGuard guard(*this);
+    CHMFile file;
+    const bool opened = !chmPath.empty() && file.Open(chmPath);
+    const uint32_t lcid = opened ? file.GetLcid() : 0;
+    for (size_t i : byFile[chmPath]) {
+      std::u16string summary;
+      if (opened) {
+        CHMIntruder intruder(file);
+        intruder.GetSummary(topicPaths[i], summaryKeywords, summary, lcid);
+      }
+      results[i].summary = std::move(summary);
+    }
+  }
+  summaryKeywords.clear();
+}

@@ -1,0 +1,62 @@
+#include "fts/leaf_scan.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "chmfile.h"
+#include "fts/index_header.h"
+#include "fts/index_word_text.h"
+#include "fts/leaf_word_matcher.h"
+#include "fts/word_tree_node.h"
+
+namespace {
+
+enum class LeafOutcome { kEnded, kRanToEnd, kRanToEndMayContinue };
+
+LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header,
+                        WordTreeNode& leaf, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
+                        KeywordSlot slot) {
+  IndexWordText text(file);
+  FrontCodedWord word;
+  LeafEntry entry;
+  std::u16string lastWord;
+  bool anyEntry = false;
+  while (leaf.NextLeafEntry(word, entry)) {
+    const std::u16string& wide = text.Widen(word.bytes());
+    anyEntry = true;
+    switch (matcher.Examine(wide, entry.context)) {
+      case LeafWordMatcher::Verdict::kEnd: return LeafOutcome::kEnded;
+      case LeafWordMatcher::Verdict::kMatch:
+        // A list that fails to decode costs only its own topics.
+        DecodeLocations(file, units, header.codes,
+                        {entry.documentCount, entry.listSize, entry.listOffset, entry.context != 0}, topicSet,
+                        slot);
+        break;
+      case LeafWordMatcher::Verdict::kPass: break;
+    }
+    lastWord = wide;
+  }
+  return anyEntry && matcher.MayContinueAfter(lastWord) ? LeafOutcome::kRanToEndMayContinue
+                                                        : LeafOutcome::kRanToEnd;
+}
+
+}  // namespace
+
+bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header, uint32_t firstLeaf,
+                LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet, KeywordSlot slot) {
+  if (header.nodeLength == 0) return false;
+  // Offset 0 is the index header: a next-leaf offset of 0 ends the chain.
+  std::unordered_set<uint32_t> scanned{0};
+  const uint64_t maxLeaves = units.index.length / header.nodeLength + 1;
+  uint32_t offset = firstLeaf;
+  for (uint64_t leaves = 0; leaves < maxLeaves && scanned.insert(offset).second; ++leaves) {
+    const std::string bytes = file.RetrieveBytes(units.index, offset, header.nodeLength);
+    if (bytes.empty()) return leaves > 0;
+    WordTreeNode leaf(bytes, header.nodeLength, WordTreeNode::Kind::kLeaf);
+    if (ScanOneLeaf(file, units, header, leaf, matcher, topicSet, slot) != LeafOutcome::kRanToEndMayContinue) {
+      break;
+    }
+    offset = leaf.NextLeafOffset();
+  }
+  return true;
+}

@@ -1,0 +1,131 @@
+#include "ranking/title_scorer.h"
+
+#include "platform/wide_string.h"
+#include "query/keyword_info_arr.h"
+
+namespace {
+
+constexpr uint32_t kTitlesOnlyFlag = 0x02;
+constexpr uint32_t kStemmingFlag = 0x04;
+constexpr int32_t kPhraseWordLimit = CSQKeywordInfoArr::kMaxPhraseWords;
+constexpr double kTitleOnlyBoost = 1.5;
+
+bool StartsPhrase(int32_t code, int32_t currentPhrase) {
+  return code % kPhraseWordLimit == 0 || code / kPhraseWordLimit != currentPhrase;
+}
+
+}  // namespace
+
+CSRTitleScorer::CSRTitleScorer(const CSQKeywordInfoArr& keywords)
+    : query(&keywords),
+      flags(keywords.GetFlags()),
+      useStemming((flags & kStemmingFlag) != 0),
+      titleBoost((flags & kTitlesOnlyFlag) != 0) {}
+
+double CSRTitleScorer::Score(const std::u16string& title) const {
+  std::vector<std::u16string> words;
+  SplitTitle(title, words);
+  std::vector<int32_t> marks;
+  marks.reserve(words.size());
+  // Stop words are marked whenever a stop-word list is loaded, whether or not the
+  // query dropped them, so that "Print the Page" still reads as in order.
+  for (const std::u16string& word : words) marks.push_back(query->IsStopWord(word) ? kStopWordMark : kNoKeywordMark);
+  if (!AllGroupsFound(words, marks)) return 0.0;
+  double score = GroupsInTitleOrder(marks) ? 2.0 : 1.0;
+  if (titleBoost) score *= kTitleOnlyBoost;
+  return score;
+}
+
+void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u16string>& words) const {
+  std::u16string text = title;
+  query->SpaceCjkText(text);
+  text = query->NormalizePunctuation(text);
+  words.clear();
+  while (!text.empty()) {
+    text = platform::Trim(text);
+    std::u16string word;
+    const size_t space = text.find(u' ');
+    if (space == std::u16string::npos) {
+      word.swap(text);
+    } else {
+      word = text.substr(0, space);
+      text.erase(0, space + 1);
+    }
+    word = platform::Trim(word);
+    // Only a title of white space alone yields an empty word, and no keyword is empty.
+    if (!word.empty()) words.push_back(platform::ToLower(word));
+  }
+}
+
+int32_t CSRTitleScorer::FindTitleWord(const std::u16string& word, const std::vector<std::u16string>& words) const {
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (platform::EqualsNoCase(word, words[i]) || (useStemming && stemmer.StemEqual(word, words[i]))) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+bool CSRTitleScorer::GroupsInTitleOrder(const std::vector<int32_t>& marks) const {
+  int64_t previous = -1;
+  for (const int32_t mark : marks) {
+    if (mark == kStopWordMark) continue;
+    if (mark == kNoKeywordMark) {
+      if (previous != -1) break;
+      continue;
+    }
+    if (mark == previous + 1) previous = mark;
+  }
+  return previous == query->GetLastGroup();
+}
+
+bool CSRTitleScorer::MarkKeyword(int32_t record, int32_t group, const std::vector<std::u16string>& words,
+                                 std::vector<int32_t>& marks) const {
+  const int32_t found = FindTitleWord(query->GetWord(record), words);
+  if (found < 0) return false;
+  marks[static_cast<size_t>(found)] = group;
+  return true;
+}
+
+bool CSRTitleScorer::EndsPhrase(int32_t record) const {
+  int32_t group = -1;
+  int32_t code = -1;
+  int32_t nextGroup = -1;
+  int32_t nextCode = -1;
+  query->GetKeywordInfo(record, group, code);
+  if (!query->GetKeywordInfo(record + 1, nextGroup, nextCode)) return true;
+  return nextCode < 0 || StartsPhrase(nextCode, code / kPhraseWordLimit);
+}
+
+bool CSRTitleScorer::AllGroupsFound(const std::vector<std::u16string>& words, std::vector<int32_t>& marks) const {
+  const int32_t recordCount = query->GetCount();
+  // A query without keywords matches no title.
+  if (recordCount == 0) return false;
+  int32_t currentGroup = -1;
+  bool groupSatisfied = false;
+  int32_t currentPhrase = -1;
+  bool phraseFoundSoFar = false;
+  for (int32_t k = 0; k < recordCount; ++k) {
+    int32_t group = -1;
+    int32_t code = -1;
+    query->GetKeywordInfo(k, group, code);
+    if (k > 0 && group != currentGroup) {
+      if (!groupSatisfied) return false;
+      groupSatisfied = false;
+    }
+    currentGroup = group;
+    if (code < 0) {
+      currentPhrase = -1;
+      if (MarkKeyword(k, group, words, marks)) groupSatisfied = true;
+      continue;
+    }
+    if (StartsPhrase(code, currentPhrase)) {
+      currentPhrase = code / kPhraseWordLimit;
+      phraseFoundSoFar = true;
+    }
+    // Later words of a phrase are looked up only while all earlier ones were found.
+    if (phraseFoundSoFar) phraseFoundSoFar = MarkKeyword(k, group, words, marks);
+    if (phraseFoundSoFar && EndsPhrase(k)) groupSatisfied = true;
+  }
+  return groupSatisfied;
+}

@@ -1,0 +1,165 @@
+#include "ranking/topic_info_arr.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/wide_string.h"
+
+namespace {
+
+constexpr int32_t kTitleWordWeight = 8;
+
+bool PathLess(const CSRTopicInfo& topic, const std::u16string& path) {
+  return platform::CompareNoCase(topic.path, path) < 0;
+}
+
+}  // namespace
+
+void CSRTopicInfoArr::Settle() const {
+  if (waiting.empty()) return;
+  std::stable_sort(waiting.begin(), waiting.end(), [](const CSRTopicInfo& a, const CSRTopicInfo& b) {
+    return platform::CompareNoCase(a.path, b.path) < 0;
+  });
+  std::vector<CSRTopicInfo> merged;
+  merged.reserve(topics.size() + waiting.size());
+  std::merge(std::make_move_iterator(topics.begin()), std::make_move_iterator(topics.end()),
+             std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()),
+             std::back_inserter(merged), [](const CSRTopicInfo& a, const CSRTopicInfo& b) {
+               return platform::CompareNoCase(a.path, b.path) < 0;
+             });
+  topics = std::move(merged);
+  waiting.clear();
+  waitingByPath.clear();
+}
+
+const std::vector<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
+  Settle();
+  return topics;
+}
+
+int32_t CSRTopicInfoArr::GetCount() const {
+  Settle();
+  return static_cast<int32_t>(topics.size());
+}
+
+CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path) {
+  if (!orderedByPath) Settle();
+  bool found = false;
+  const size_t at = Position(path, found);
+  if (found) return topics[at];
+  if (!orderedByPath) {
+    return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
+  }
+  const auto [slot, added] = waitingByPath.try_emplace(platform::ToLower(path), waiting.size());
+  if (added) waiting.emplace_back();
+  return waiting[slot->second];
+}
+
+bool CSRTopicInfoArr::IndexInRange(int32_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < topics.size();
+}
+
+size_t CSRTopicInfoArr::Position(const std::u16string& path, bool& found) const {
+  if (orderedByPath) {
+    const auto at = std::lower_bound(topics.begin(), topics.end(), path, PathLess);
+    found = at != topics.end() && platform::EqualsNoCase(at->path, path);
+    return static_cast<size_t>(at - topics.begin());
+  }
+  for (size_t i = 0; i < topics.size(); ++i) {
+    if (platform::EqualsNoCase(topics[i].path, path)) {
+      found = true;
+      return i;
+    }
+  }
+  found = false;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    if (platform::CompareNoCase(topics[i].path, path) >= 0) return i;
+  }
+  return topics.size();
+}
+
+bool CSRTopicInfoArr::FindByPath(const std::u16string& path, int32_t& index) const {
+  Settle();
+  if (topics.empty() || path.empty()) return false;
+  bool found = false;
+  const size_t at = Position(path, found);
+  if (found) index = static_cast<int32_t>(at);
+  return found;
+}
+
+bool CSRTopicInfoArr::Lookup(const std::u16string& path, CSRTopicInfo& topic) const {
+  int32_t index = 0;
+  if (!FindByPath(path, index)) return false;
+  topic = topics[static_cast<size_t>(index)];
+  return true;
+}
+
+bool CSRTopicInfoArr::GetAt(int32_t index, CSRTopicInfo& topic) const {
+  Settle();
+  if (!IndexInRange(index)) return false;
+  topic = topics[static_cast<size_t>(index)];
+  return true;
+}
+
+bool CSRTopicInfoArr::SetAt(int32_t index, const CSRTopicInfo& topic) {
+  Settle();
+  if (!IndexInRange(index)) return false;
+  const auto at = static_cast<size_t>(index);
+  const bool samePath = platform::EqualsNoCase(topics[at].path, topic.path);
+  topics[at] = topic;
+  if (!samePath) orderedByPath = false;
+  return true;
+}
+
+bool CSRTopicInfoArr::AddOrReplace(const CSRTopicInfo& topic) {
+  Settle();
+  bool found = false;
+  const size_t at = Position(topic.path, found);
+  // An empty path is never "found", as FindByPath says, so it is inserted.
+  if (found && !topic.path.empty()) {
+    topics[at] = topic;
+  } else {
+    topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), topic);
+  }
+  return true;
+}
+
+void CSRTopicInfoArr::GetOccurrences(int32_t index, std::vector<KEYWORD_OCC_INFO>& occurrences) const {
+  Settle();
+  occurrences.clear();
+  if (!IndexInRange(index)) return;
+  occurrences = topics[static_cast<size_t>(index)].occurrences;
+}
+
+void CSRTopicInfoArr::Clear() {
+  Settle();
+  for (CSRTopicInfo& topic : topics) topic.occurrences.clear();
+  topics.clear();
+  orderedByPath = true;
+}
+
+void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
+                                               int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                               std::span<const uint16_t> deltas) {
+  if (title.empty() || path.empty()) return;
+  if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
+  // Updated in place: the same as copying the element out, changing it and
+  // putting it back, without copying its positions for every list.
+  CSRTopicInfo& topic = TopicToRecord(path);
+  topic.title = title;
+  topic.path = path;
+  if (topic.occurrences.size() < static_cast<size_t>(keywordCount)) {
+    topic.occurrences.resize(static_cast<size_t>(keywordCount));
+  }
+  KEYWORD_OCC_INFO& occurrence = topic.occurrences[static_cast<size_t>(keywordIndex)];
+  const uint32_t weight = titleWord ? kTitleWordWeight : 1;
+  // 32-bit arithmetic that wraps, as a counter of this width does.
+  const uint32_t added = static_cast<uint32_t>(deltas.size()) * weight;
+  occurrence.count = static_cast<int32_t>(static_cast<uint32_t>(occurrence.count) + added);
+  uint16_t position = 0;
+  occurrence.positions.reserve(occurrence.positions.size() + deltas.size());
+  for (const uint16_t delta : deltas) {
+    position = static_cast<uint16_t>(position + delta);
+    occurrence.positions.push_back(position);
+  }
+}

@@ -1,0 +1,77 @@
+// The topic set of one CHM file's search: every topic in which any keyword record
+// of the query occurs, kept in ascending order of path (compared case-insensitively,
+// A-Z only), no two with equal paths.
+//
+// Lookups by path use the order (binary search) as long as it holds. SetAt can
+// give an element a path that breaks it; from then on lookups fall back to a
+// linear scan from the first element, which gives the same answers.
+//
+// The index reader adds topics in topic-number order, which is rarely path order
+// ("t10.htm" sorts before "t2.htm"): inserting each one in place would move the
+// elements after it every time. New topics of RecordKeywordOccurrences wait in
+// a side list instead and are merged in, all at once, by the next operation that
+// looks at the set, which then sees exactly what one insertion at a time gives.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ranking/topic_info.h"
+
+class CSRTopicInfoArr {
+ public:
+  int32_t GetCount() const;
+
+  // Index of the first element whose path equals `path` case-insensitively. False
+  // for an empty path or an empty set.
+  bool FindByPath(const std::u16string& path, int32_t& index) const;
+  // FindByPath, then a copy of the element into `topic`.
+  bool Lookup(const std::u16string& path, CSRTopicInfo& topic) const;
+  // False for an index outside 0 .. GetCount() - 1.
+  bool GetAt(int32_t index, CSRTopicInfo& topic) const;
+  bool SetAt(int32_t index, const CSRTopicInfo& topic);
+  // Replaces the element with the same path in place, or inserts a copy before
+  // the first element whose path is not less.
+  bool AddOrReplace(const CSRTopicInfo& topic);
+  // Replaces the contents of `occurrences` with the element's.
+  void GetOccurrences(int32_t index, std::vector<KEYWORD_OCC_INFO>& occurrences) const;
+
+  void SetTopicTotal(int32_t total) { topicTotal = total; }
+  int32_t GetTopicTotal() const { return topicTotal; }
+  void Clear();
+
+  // What the index reader does with one topic of one location list, for keyword
+  // record `keywordIndex` of `keywordCount`: the topic (found by path, or added)
+  // takes `title` and `path`, its occurrences are padded to `keywordCount`
+  // entries, and record `keywordIndex` gains the locations: 1 each, 8 each for a
+  // title word, at positions that are the running 16-bit sums of `deltas`. A topic
+  // with an empty title or path, or a keyword index outside the count, is ignored.
+  void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
+                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                std::span<const uint16_t> deltas);
+
+  const std::vector<CSRTopicInfo>& Topics() const;
+
+ private:
+  // The element RecordKeywordOccurrences updates: found by path, or a fresh one
+  // (waiting to be merged while the order holds).
+  CSRTopicInfo& TopicToRecord(const std::u16string& path);
+  // Merges the waiting topics into `topics`.
+  void Settle() const;
+  // Where an element with `path` is or would be inserted; `found` tells which.
+  size_t Position(const std::u16string& path, bool& found) const;
+  bool IndexInRange(int32_t index) const;
+
+  // Kept sorted; `mutable` so that reading operations can merge waiting topics.
+  mutable std::vector<CSRTopicInfo> topics;
+  int32_t topicTotal = 0;
+  // Topics recorded since the last merge, none of them in `topics`, no two with
+  // equal paths; found by their path lower-cased.
+  mutable std::vector<CSRTopicInfo> waiting;
+  mutable std::unordered_map<std::u16string, size_t> waitingByPath;
+  // False once SetAt has broken the order by path.
+  bool orderedByPath = true;
+};
