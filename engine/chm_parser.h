@@ -68,7 +68,6 @@ class CHMParser {
                                       const std::u16string& contents) const;
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
-  void InsertByRank(std::vector<RESULTS_SET>& results, RESULTS_SET result) const;
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
 
   std::unique_ptr<CSynStopHandler> synStopHandler;

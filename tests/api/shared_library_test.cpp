@@ -51,7 +51,7 @@ TEST(SharedLibrary, ExportsOnlyTheSearchClassOfOurOwn) {
 TEST(SharedLibrary, HostLinkedAgainstItReadsAHelpSet) {
   const auto result = testing_support::RunProgram(CHMSEARCH_TEST_HOST, {CHMSEARCH_SAMPLES_DIR "/notes.chm"});
   ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
-  EXPECT_EQ(result.out.rfind("title=Lighthouse Notes Help lcid=1033 flags=0x1E", 0), 0u) << result.out;
+  EXPECT_EQ(result.out, "title=Lighthouse Notes Help lcid=1033 flags=0x1E found=1\n");
 }
 
 }  // namespace
