@@ -8,6 +8,7 @@
 #include "chmfile.h"
 #include "cli/commands.h"
 #include "platform/wide_string.h"
+#include "query/char_folder.h"
 #include "ranking/topic_info_arr.h"
 
 namespace cli {
@@ -15,9 +16,11 @@ namespace {
 
 using platform::Utf16ToUtf8;
 
-// The keyword as the search prepares one: lower-cased (A-Z) and trimmed.
-std::u16string PrepareKeyword(const std::string& word) {
-  return platform::Trim(platform::ToLower(platform::Utf8ToUtf16(word)));
+// The keyword as the search prepares one: lower-cased (A-Z) as the query parser
+// does, folded for the file's language, trimmed.
+std::u16string PrepareKeyword(const std::string& word, uint32_t lcid) {
+  const CCharFolder folder(lcid);
+  return platform::Trim(folder.Fold(platform::Trim(platform::ToLower(platform::Utf8ToUtf16(word)))));
 }
 
 uint32_t SearchFlags(const LookupOptions& options) {
@@ -60,17 +63,17 @@ void PrintText(const CSRTopicInfoArr& topics) {
 }  // namespace
 
 int RunLookup(const LookupOptions& options) {
-  const std::u16string keyword = PrepareKeyword(options.word);
-  if (keyword.empty()) {
-    std::cerr << "chmsearch: lookup: the word is empty\n";
-    return kExitUnusable;
-  }
   const std::string path = AbsolutePath(options.chmPath);
   if (CheckUsable(path) != kExitSuccess) return kExitUnusable;
 
   CHMFile file;
   if (!file.Open(platform::Utf8ToUtf16(path))) {
     std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
+    return kExitUnusable;
+  }
+  const std::u16string keyword = PrepareKeyword(options.word, file.GetLcid());
+  if (keyword.empty()) {
+    std::cerr << "chmsearch: lookup: the word is empty\n";
     return kExitUnusable;
   }
   chmUnitInfo index{};

@@ -35,6 +35,17 @@ std::string QueryFromArguments(const std::vector<std::string>& words) {
   return query;
 }
 
+// Summaries may hold line feeds (a summary cut by character count runs across the
+// page's lines); a terminal listing shows each on one line.
+std::string OneLine(const std::u16string& text) {
+  std::u16string line = text;
+  for (char16_t& c : line) {
+    if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+  }
+  platform::CollapseSpaces(line);
+  return Utf16ToUtf8(platform::Trim(line));
+}
+
 std::string FormatRank(double rank) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.3f", rank);
@@ -61,7 +72,8 @@ void PrintText(const std::vector<RESULTS_SET>& results, size_t shown) {
     std::cout << Pad(number, indent.size() - 2) << "  " << FormatRank(r.rank) << "  "
               << Pad(Utf16ToUtf8(r.topicTitle), titleWidth) << "  [" << Utf16ToUtf8(r.chmTitle) << "]\n"
               << indent << Utf16ToUtf8(r.url) << "\n";
-    if (!r.summary.empty()) std::cout << indent << Utf16ToUtf8(r.summary) << "\n";
+    const std::string summary = OneLine(r.summary);
+    if (!summary.empty()) std::cout << indent << summary << "\n";
   }
   if (shown < results.size()) std::cout << "(" << results.size() - shown << " more results not shown)\n";
 }
