@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CHMParser;
+
 namespace cli {
 
 constexpr int kExitSuccess = 0;
@@ -39,6 +41,10 @@ int RunSearch(const SearchOptions& options);
 // Absolute form of a path given on the command line, so that URLs in the output
 // name the file wherever the user stands.
 std::string AbsolutePath(const std::string& path);
+
+// Checks `path` (CheckUsable) and builds its search set in `engine`; prints the
+// reason and returns false when either fails.
+bool OpenHelpSet(const std::string& path, CHMParser& engine);
 
 // Prints "chmsearch: <file>: <reason>" and returns kExitUnusable when the file is
 // not a usable CHM file; returns kExitSuccess otherwise.

@@ -3,6 +3,8 @@
 
 #include "cli/chm_diagnosis.h"
 #include "cli/commands.h"
+#include "engine/chm_parser.h"
+#include "platform/wide_string.h"
 
 namespace cli {
 
@@ -18,6 +20,15 @@ int CheckUsable(const std::string& path) {
     return kExitUnusable;
   }
   return kExitSuccess;
+}
+
+bool OpenHelpSet(const std::string& path, CHMParser& engine) {
+  if (CheckUsable(path) != kExitSuccess) return false;
+  if (!engine.SetSearchSet(platform::Utf8ToUtf16(path))) {
+    std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace cli

@@ -107,15 +107,9 @@ void PrintText(const CHM_INFO& info, const CHMParser& engine) {
 }  // namespace
 
 int RunInfo(const InfoOptions& options) {
-  const std::string path = AbsolutePath(options.chmPath);
-  if (CheckUsable(path) != kExitSuccess) return kExitUnusable;
-
   CCHMSearchImpl search;
   CHMParser& engine = search.Engine();
-  if (!engine.SetSearchSet(platform::Utf8ToUtf16(path))) {
-    std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
-    return kExitUnusable;
-  }
+  if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   const CHM_INFO info = engine.GetChmInfo();
   ReportMergeNotes(engine);
   ReportUnopenableMembers(engine);

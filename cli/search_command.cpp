@@ -98,14 +98,9 @@ void PrintJson(const std::string& query, uint32_t flags, const std::vector<RESUL
 }  // namespace
 
 int RunSearch(const SearchOptions& options) {
-  const std::string path = AbsolutePath(options.chmPath);
-  if (CheckUsable(path) != kExitSuccess) return kExitUnusable;
   CCHMSearchImpl search;
   CHMParser& engine = search.Engine();
-  if (!engine.SetSearchSet(platform::Utf8ToUtf16(path))) {
-    std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
-    return kExitUnusable;
-  }
+  if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   const CHM_INFO info = engine.GetChmInfo();
   engine.LoadSynonyms(info.lcid, CCHMSearchImpl::GetSynonymsPath());
 

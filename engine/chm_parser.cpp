@@ -1,6 +1,7 @@
 #include "chm_parser.h"
 
 #include "engine/process_sink.h"
+#include "language_ids.h"
 #include "query/char_folder.h"
 #include "query/syn_stop_handler.h"
 
@@ -23,8 +24,7 @@ void CHMParser::LockChmAccess() { processSink->Acquire(kWaitWithoutLimit); }
 void CHMParser::UnlockChmAccess() { processSink->Release(nullptr, true); }
 
 uint32_t CHMParser::GetSupportedFlags(uint32_t lcid) {
-  constexpr uint32_t kEnglishUnitedStates = 0x0409;
-  if (lcid == kEnglishUnitedStates) {
+  if (lcid == lang::kEnglishUnitedStates) {
     return SEARCH_TITLES_ONLY | SEARCH_STEMMING | SEARCH_SYNONYMS | SEARCH_STOP_WORDS;
   }
   return SEARCH_TITLES_ONLY;

@@ -2,14 +2,9 @@
 
 #include <array>
 
-namespace {
+#include "language_ids.h"
 
-constexpr uint32_t kLanguageChinesePrc = 0x0804;
-constexpr uint32_t kLanguageChineseTaiwan = 0x0404;
-constexpr uint32_t kLanguageJapanese = 0x0411;
-constexpr uint32_t kLanguageKorean = 0x0412;
-constexpr uint32_t kLanguageGreek = 0x0408;
-constexpr uint32_t kLanguageRussian = 0x0419;
+namespace {
 
 constexpr char16_t kGreekCyrillicFirst = 0x0300;
 constexpr char16_t kGreekCyrillicLast = 0x04FF;
@@ -51,7 +46,7 @@ constexpr auto kFoldTable = std::to_array<FoldRange>({
 });
 
 bool IsGreekOrRussian(uint32_t languageId) {
-  return languageId == kLanguageGreek || languageId == kLanguageRussian;
+  return languageId == lang::kGreek || languageId == lang::kRussian;
 }
 
 bool InGreekCyrillicBlock(char16_t c) { return c >= kGreekCyrillicFirst && c <= kGreekCyrillicLast; }
@@ -61,10 +56,10 @@ using Action = CCharFolder::FOLD_RESULT::Action;
 // The letters of Greek and Russian words that the table must not see: some stay
 // as they are, and one letter of each language cuts the word off there.
 std::optional<Action> LanguageRule(uint32_t languageId, char16_t c) {
-  if (languageId == kLanguageGreek) {
+  if (languageId == lang::kGreek) {
     if (c == 0x03AE || c == 0x03CE) return Action::kKeep;     // ή, ώ
     if (c == 0x03C7 || c == 0x03A7) return Action::kEndWord;  // χ, Χ
-  } else if (languageId == kLanguageRussian) {
+  } else if (languageId == lang::kRussian) {
     if (c == 0x044E) return Action::kKeep;     // ю
     if (c == 0x0447) return Action::kEndWord;  // ч
   }
@@ -76,8 +71,8 @@ std::optional<Action> LanguageRule(uint32_t languageId, char16_t c) {
 CCharFolder::CCharFolder(uint32_t languageId) noexcept : lcid(languageId) {}
 
 bool CCharFolder::IsUnfoldedLanguage(uint32_t languageId) noexcept {
-  return languageId == kLanguageChinesePrc || languageId == kLanguageChineseTaiwan ||
-         languageId == kLanguageJapanese || languageId == kLanguageKorean;
+  return languageId == lang::kChinesePrc || languageId == lang::kChineseTaiwan ||
+         languageId == lang::kJapanese || languageId == lang::kKorean;
 }
 
 std::u16string CCharFolder::Fold(std::u16string_view word) const {

@@ -4,27 +4,19 @@
 #include <limits>
 #include <stdexcept>
 
+#include "chmsearch.h"
+#include "language_ids.h"
 #include "platform/system_locale.h"
 #include "platform/wide_string.h"
 #include "query/syn_stop_handler.h"
 
 namespace {
 
-constexpr uint32_t kFlagSynonyms = 0x08;
-constexpr uint32_t kFlagStopWords = 0x10;
-
-constexpr uint32_t kLcidChineseTaiwan = 0x0404;
-constexpr uint32_t kLcidChineseChina = 0x0804;
-constexpr uint32_t kLcidKorean = 0x0412;
-constexpr uint32_t kLcidJapanese = 0x0411;
-constexpr uint32_t kLcidGreek = 0x0408;
-constexpr uint32_t kLcidRussian = 0x0419;
-
 constexpr char16_t kQuote = u'"';
 
 bool SeparatesCjkCharacters(uint32_t lcid) {
-  return lcid == kLcidChineseTaiwan || lcid == kLcidChineseChina || lcid == kLcidKorean ||
-         lcid == kLcidJapanese;
+  return lcid == lang::kChineseTaiwan || lcid == lang::kChinesePrc || lcid == lang::kKorean ||
+         lcid == lang::kJapanese;
 }
 
 bool IsPunctuation(char16_t c, uint32_t lcid) {
@@ -37,9 +29,9 @@ bool IsPunctuation(char16_t c, uint32_t lcid) {
       return true;
     case 0x03A7:  // Greek capital chi
     case 0x03C7:  // Greek small chi
-      return lcid == kLcidGreek;
+      return lcid == lang::kGreek;
     case 0x0447:  // Cyrillic small che
-      return lcid == kLcidRussian;
+      return lcid == lang::kRussian;
     default:
       return false;
   }
@@ -69,8 +61,8 @@ CSQKeywordInfoArr::CSQKeywordInfoArr(const CSynStopHandler* handler, uint32_t la
       lcid(languageId != 0 ? languageId : platform::SystemDefaultLcid()),
       flags(searchFlags),
       hasHandler(handler != nullptr),
-      useSynonyms(hasHandler && (searchFlags & kFlagSynonyms) != 0),
-      useStopWords((searchFlags & kFlagStopWords) != 0) {}
+      useSynonyms(hasHandler && (searchFlags & SEARCH_SYNONYMS) != 0),
+      useStopWords((searchFlags & SEARCH_STOP_WORDS) != 0) {}
 
 bool CSQKeywordInfoArr::Parse(const std::u16string& query) {
   parsed = false;
