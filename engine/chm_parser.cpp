@@ -1,5 +1,8 @@
 #include "chm_parser.h"
 
+#include <cassert>
+#include <utility>
+
 #include "engine/process_sink.h"
 #include "language_ids.h"
 #include "query/char_folder.h"
@@ -11,7 +14,11 @@ constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
 
 // The lock object comes last: it is the only member whose making touches anything
 // outside the process.
-CHMParser::CHMParser() : processSink(std::make_unique<CProcessSink>()) {}
+CHMParser::CHMParser() : CHMParser(std::make_unique<CProcessSink>()) {}
+
+CHMParser::CHMParser(std::unique_ptr<CProcessSink> sink) : processSink(std::move(sink)) {
+  assert(processSink);
+}
 
 CHMParser::~CHMParser() {
   processSink.reset();

@@ -35,6 +35,9 @@ class CHMParser {
   };
 
   CHMParser();
+  // An engine throttled by `sink` instead of the per-user lock; lets tests and tools
+  // run engines on a lock of their own. The sink must not be null.
+  explicit CHMParser(std::unique_ptr<CProcessSink> sink);
   ~CHMParser();
   CHMParser(const CHMParser&) = delete;
   CHMParser& operator=(const CHMParser&) = delete;
