@@ -26,9 +26,18 @@ CHMParser::~CHMParser() {
   charFolder.reset();
 }
 
-void CHMParser::LockChmAccess() { processSink->Acquire(kWaitWithoutLimit); }
+// A bracket inside a bracket of the same engine (discovery reads each merged file's
+// table of contents while the search set is being rebuilt) shares the unit already
+// held. Taking a second unit there would let 32 discoveries at once each hold one
+// unit and wait for ever for another.
+void CHMParser::LockChmAccess() {
+  if (accessDepth++ == 0) processSink->Acquire(kWaitWithoutLimit);
+}
 
-void CHMParser::UnlockChmAccess() { processSink->Release(nullptr, true); }
+void CHMParser::UnlockChmAccess() {
+  if (accessDepth == 0) return;
+  if (--accessDepth == 0) processSink->Release(nullptr, true);
+}
 
 uint32_t CHMParser::GetSupportedFlags(uint32_t lcid) {
   if (lcid == lang::kEnglishUnitedStates) {

@@ -82,6 +82,8 @@ class CHMParser {
   std::vector<SEARCHSETINFO> searchSet;
   std::vector<std::u16string> summaryKeywords;
   std::vector<MergeNote> mergeNotes;
+  // Brackets of the access lock open on this engine; only the outermost holds a unit.
+  int accessDepth = 0;
   // Whether the result vector of the running search is in descending rank order.
   bool resultsSorted = true;
 };
