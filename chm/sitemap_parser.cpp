@@ -1,5 +1,7 @@
 #include "chm/sitemap_parser.h"
 
+#include <array>
+
 #include "platform/wide_string.h"
 
 namespace {
@@ -51,6 +53,15 @@ class TextCursor {
   std::size_t pos_ = 0;
 };
 
+// NUL, '"', '<' and '>': the only bytes that change the parser's state.
+constexpr std::array<bool, 256> kMarkupBytes = [] {
+  std::array<bool, 256> table{};
+  for (const unsigned char c : {'\0', '"', '<', '>'}) table[c] = true;
+  return table;
+}();
+
+constexpr bool IsMarkupByte(char c) { return kMarkupBytes[static_cast<unsigned char>(c)]; }
+
 void AppendLowered(std::string& target, std::string_view text) {
   for (const char c : text) target.push_back(platform::ToLowerAscii(c));
 }
@@ -61,13 +72,22 @@ CSitemapParser::CSitemapParser(Mode parseMode, std::vector<std::string>* mergeVa
     : mode(parseMode), mergeList(mergeValues) {}
 
 void CSitemapParser::Parse(std::string_view chunk) {
-  for (const char c : chunk) {
+  const std::size_t size = chunk.size();
+  std::size_t at = 0;
+  while (at < size) {
+    // Bytes other than NUL, '"', '<' and '>' change no state: a run of them is
+    // taken in one step, which keeps large tables of contents cheap to count.
+    const std::size_t runStart = at;
+    while (at < size && !IsMarkupByte(chunk[at])) ++at;
+    if (inTag && at > runStart) AppendToTagText(chunk.substr(runStart, at - runStart));
+    if (at == size) return;
+    const char c = chunk[at++];
     if (c == '\0') return;
     if (c == '"') {
       // Quotes flip outside tags too: unbalanced quotes in the text between tags
       // decide which of the following '<' and '>' count.
       inQuotes = !inQuotes;
-      if (inTag) AppendToTagText(c);
+      if (inTag) AppendToTagText(std::string_view(&c, 1));
     } else if (c == '<' && !inQuotes) {
       inTag = true;
       tagText.clear();
@@ -77,23 +97,24 @@ void CSitemapParser::Parse(std::string_view chunk) {
       HandleTag(tagText);
       inTag = false;
     } else if (inTag) {
-      AppendToTagText(c);
+      AppendToTagText(std::string_view(&c, 1));
     }
   }
 }
 
-void CSitemapParser::AppendToTagText(char c) {
-  if (tagText.size() < kMaxTagTextBytes) tagText.push_back(c);
+void CSitemapParser::AppendToTagText(std::string_view text) {
+  const std::size_t room = tagText.size() < kMaxTagTextBytes ? kMaxTagTextBytes - tagText.size() : 0;
+  tagText.append(text.substr(0, room));
 }
 
 void CSitemapParser::HandleTag(std::string_view text) {
   TextCursor cursor(text);
   cursor.SkipSpace();
   if (cursor.AtEnd()) return;
-  const std::string tagName = platform::ToLower(cursor.TakeWord());
+  const std::string_view tagName = cursor.TakeWord();
   if (inObject) {
     HandleObjectTag(tagName, cursor.Rest());
-  } else if (tagName == "object") {
+  } else if (platform::EqualsNoCase(tagName, "object")) {
     inObject = true;
     objectMarker.clear();
     objectValue.clear();
@@ -101,12 +122,12 @@ void CSitemapParser::HandleTag(std::string_view text) {
 }
 
 void CSitemapParser::HandleObjectTag(std::string_view tagName, std::string_view attributes) {
-  if (tagName == "/object") {
+  if (platform::EqualsNoCase(tagName, "/object")) {
     inObject = false;
     if (mode == SITEMAP_MERGE && objectMarker == kMergeName && mergeList != nullptr) {
       mergeList->push_back(objectValue);
     }
-  } else if (tagName == "param") {
+  } else if (platform::EqualsNoCase(tagName, "param")) {
     HandleParam(ParseParam(attributes));
   }
 }
@@ -134,7 +155,7 @@ CSitemapParser::PARAM_INFO CSitemapParser::ParseParam(std::string_view text) {
   while (true) {
     cursor.SkipSpace();
     if (cursor.AtEnd()) break;
-    const std::string key = platform::ToLower(cursor.TakeWord('='));
+    const std::string_view key = cursor.TakeWord('=');
     cursor.SkipSpace();
     // Anything but "key = value" ends the attribute list; what was read stands.
     if (cursor.Peek() != '=') break;
@@ -142,9 +163,9 @@ CSitemapParser::PARAM_INFO CSitemapParser::ParseParam(std::string_view text) {
     cursor.SkipSpace();
     const std::string_view value = cursor.TakeValue();
     // A repeated attribute adds to what the first one gave.
-    if (key == "name") {
+    if (platform::EqualsNoCase(key, "name")) {
       AppendLowered(param.name, value);
-    } else if (key == "value") {
+    } else if (platform::EqualsNoCase(key, "value")) {
       param.value.append(value);
     }
   }

@@ -55,7 +55,7 @@ class CSitemapParser {
  private:
   void HandleObjectTag(std::string_view tagName, std::string_view attributes);
   void HandleParam(const PARAM_INFO& param);
-  void AppendToTagText(char c);
+  void AppendToTagText(std::string_view text);
 
   Mode mode;
   std::vector<std::string>* mergeList;

@@ -52,8 +52,12 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
         const std::u16string word = platform::Trim(charFolder->Fold(keywords.GetWord(i)));
         file.SearchIndex(word, topics, i, count, searchFlags);
       }
-      const int32_t total = file.GetTopicCount(element.contentsPath);
-      topics.SetTopicTotal(total >= 1 ? total : topics.GetCount());
+      // The collection size only weighs the topics found; a file where nothing was
+      // found spares reading its whole table of contents.
+      if (topics.GetCount() > 0) {
+        const int32_t total = file.GetTopicCount(element.contentsPath);
+        topics.SetTopicTotal(total >= 1 ? total : topics.GetCount());
+      }
       chmTitle = file.GetTitle();
       file.Close();
     }
