@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "chm/chm_container_check.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
@@ -25,6 +26,8 @@ bool CHMFile::Open(const std::u16string& path) {
   assert(_chmFile == nullptr);
   const std::string native = platform::PathToNative(path);
   if (native.empty() || !platform::IsExistingFile(native)) return false;
+  // chmlib trusts the container's own numbers; some make it crash or hang.
+  if (FindChmContainerDamage(native)) return false;
   _chmFile = chm_open(native.c_str());
   if (_chmFile == nullptr) return false;
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);

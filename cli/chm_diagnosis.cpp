@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "chm/chm_container_check.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -38,6 +39,7 @@ std::optional<std::string> DiagnoseChmFile(const std::string& path) {
   if (in.gcount() < 4 || std::memcmp(signature, "ITSF", 4) != 0) {
     return "not a CHM file (no ITSF signature)";
   }
+  if (const auto damage = FindChmContainerDamage(path)) return "damaged CHM file: " + *damage;
   chmFile* handle = chm_open(path.c_str());
   if (handle == nullptr) return "damaged or truncated CHM file (it cannot be opened)";
   chm_close(handle);

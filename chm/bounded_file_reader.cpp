@@ -1,0 +1,37 @@
+#include "chm/bounded_file_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool BoundedFileReader::Open(const std::string& nativePath) {
+  fd_ = platform::UniqueFd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_.IsValid()) return false;
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    fd_.Reset();
+    return false;
+  }
+  size_ = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+bool BoundedFileReader::Holds(uint64_t offset, uint64_t count) const {
+  return offset <= size_ && count <= size_ - offset;
+}
+
+std::optional<std::string> BoundedFileReader::Read(uint64_t offset, uint64_t count) const {
+  if (!fd_.IsValid() || !Holds(offset, count)) return std::nullopt;
+  std::string bytes(static_cast<size_t>(count), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;  // the file shrank under us, or a read error
+    done += static_cast<size_t>(got);
+  }
+  return bytes;
+}

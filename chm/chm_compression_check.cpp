@@ -1,0 +1,161 @@
+#include "chm/chm_compression_check.h"
+
+#include <bit>
+#include <limits>
+
+namespace {
+
+constexpr uint64_t kResetTableHeaderSize = 0x28;
+constexpr uint32_t kResetTableVersion = 2;
+constexpr uint64_t kControlDataMinSize = 0x18;
+constexpr uint64_t kControlDataMaxSize = 256;  // chm_open refuses longer ones itself
+constexpr uint32_t kControlDataVersionInFrames = 2;
+constexpr uint32_t kLzxFrame = 0x8000;
+constexpr int kSmallestWindowBits = 15;
+constexpr int kLargestWindowBits = 21;
+// chmlib reads a frame's compressed bytes into a buffer this much larger than the
+// frame's uncompressed size.
+constexpr uint64_t kCompressedSlack = 6144;
+constexpr uint64_t kSectionCompressed = 1;
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  }
+  return value;
+}
+
+uint64_t U64At(const std::string& bytes, size_t at) {
+  return uint64_t{U32At(bytes, at)} | (uint64_t{U32At(bytes, at + 4)} << 32);
+}
+
+struct ResetTable {
+  uint32_t version;
+  uint32_t frameCount;
+  uint32_t tableOffset;
+  uint64_t compressedLength;
+  uint64_t frameSize;
+};
+
+struct ControlData {
+  uint32_t resetInterval;  // in bytes, once chmlib has scaled it
+  uint32_t windowSize;     // likewise
+  uint32_t windowsPerReset;
+  bool accepted;           // chmlib's own test passes and it turns compression on
+};
+
+// chmlib reads a section-0 file at the start of section 0 plus the file's offset,
+// in unsigned 64-bit arithmetic, and only when the file claims that many bytes.
+std::optional<std::string> ReadSection0(const BoundedFileReader& file, uint64_t dataOffset,
+                                        const DirectoryListingEntry& unit, uint64_t count) {
+  if (unit.length < count) return std::nullopt;
+  return file.Read(dataOffset + unit.start, count);
+}
+
+ControlData DecodeControlData(const std::string& bytes) {
+  ControlData control{U32At(bytes, 0x0C), U32At(bytes, 0x10), U32At(bytes, 0x14), false};
+  if (U32At(bytes, 0x08) == kControlDataVersionInFrames) {
+    control.resetInterval *= kLzxFrame;  // wraps as chmlib's 32-bit fields do
+    control.windowSize *= kLzxFrame;
+  }
+  const uint32_t half = control.windowSize / 2;
+  control.accepted = control.windowSize != 0 && control.resetInterval != 0 && half != 0 &&
+                     control.resetInterval % half == 0 && bytes.compare(4, 4, "LZXC") == 0;
+  return control;
+}
+
+int WindowBits(uint32_t windowSize) { return std::countr_zero(windowSize); }
+
+std::optional<std::string> CheckDecompressorSetup(const ControlData& control, const ResetTable& table) {
+  const uint32_t resetBlocks = control.resetInterval / (control.windowSize / 2) * control.windowsPerReset;
+  if (resetBlocks == 0) return std::string("the compression reset interval comes to 0 frames");
+  const int bits = WindowBits(control.windowSize);
+  if (bits < kSmallestWindowBits || bits > kLargestWindowBits) {
+    return "the compression window of " + std::to_string(control.windowSize) +
+           " bytes is not an LZX window";
+  }
+  if (table.frameSize == 0 || table.frameSize > (uint64_t{1} << bits)) {
+    return "the reset table's frame size " + std::to_string(table.frameSize) +
+           " does not fit the compression window";
+  }
+  return std::nullopt;
+}
+
+// Every frame's compressed length, as chmlib derives it from neighbouring entries
+// (and from the compressed length for the last frame), must fit its buffer.
+// Entries past the end of the file are passed over: chmlib cannot read them either.
+std::optional<std::string> CheckFrameList(const BoundedFileReader& file, uint64_t dataOffset,
+                                          const DirectoryListingEntry& unit, const ResetTable& table) {
+  const uint64_t listBytes = uint64_t{table.frameCount} * 8;
+  if (uint64_t{table.tableOffset} + listBytes > unit.length) {
+    return "the reset table lists " + std::to_string(table.frameCount) +
+           " frames, more than its internal file holds";
+  }
+  const uint64_t listStart = dataOffset + unit.start + table.tableOffset;
+  const uint64_t present = listStart >= file.Size() ? 0 : std::min(listBytes, file.Size() - listStart);
+  const std::optional<std::string> list = file.Read(listStart, present - present % 8);
+  if (!list) return std::nullopt;
+  const uint64_t limit = table.frameSize + kCompressedSlack;
+  const size_t entries = list->size() / 8;
+  for (size_t i = 0; i < entries; ++i) {
+    const uint64_t start = U64At(*list, i * 8);
+    const bool last = i + 1 == table.frameCount;
+    if (!last && i + 1 == entries) break;  // the next entry is missing from the file
+    const uint64_t end = last ? table.compressedLength : U64At(*list, (i + 1) * 8);
+    if (end < start || end - start > limit) {
+      return "the reset table gives frame " + std::to_string(i) + " a compressed length of " +
+             std::to_string(static_cast<int64_t>(end - start)) + " bytes";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckCompressedReach(const ResetTable& table, uint64_t compressedEnd) {
+  const uint64_t covered = uint64_t{table.frameCount} * table.frameSize;  // frameSize <= 2^21
+  if (compressedEnd <= covered) return std::nullopt;
+  return "a compressed file reaches byte " + std::to_string(compressedEnd) +
+         ", past the reset table's " + std::to_string(table.frameCount) + " frames";
+}
+
+bool CompressionAttempted(const CompressionUnits& units) {
+  for (const auto* unit : {&units.resetTable, &units.content, &units.controlData}) {
+    if (!unit->has_value() || (*unit)->section == kSectionCompressed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, uint64_t dataOffset,
+                                                const CompressionUnits& units,
+                                                uint64_t compressedEnd) {
+  // Without all three records in section 0, chmlib leaves compression off and
+  // never reads a compressed file.
+  if (!CompressionAttempted(units)) return std::nullopt;
+  const std::optional<std::string> header =
+      ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
+  if (!header) return std::nullopt;
+  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
+                         U64At(*header, 0x18), U64At(*header, 0x20)};
+  if (table.version != kResetTableVersion) return std::nullopt;
+
+  const DirectoryListingEntry& controlUnit = *units.controlData;
+  if (controlUnit.length > kControlDataMaxSize) return std::nullopt;
+  if (controlUnit.length < kControlDataMinSize) {
+    return "the compression control data is " + std::to_string(controlUnit.length) +
+           " bytes long, shorter than its 24-byte record";
+  }
+  const std::optional<std::string> controlBytes =
+      ReadSection0(file, dataOffset, controlUnit, controlUnit.length);
+  if (!controlBytes) return std::string("the compression control data lies outside the file");
+  const ControlData control = DecodeControlData(*controlBytes);
+  if (control.windowSize / 2 == 0) {
+    return "the compression window size is " + std::to_string(control.windowSize);
+  }
+  if (!control.accepted) return std::nullopt;  // chmlib turns compression off
+
+  if (auto fault = CheckDecompressorSetup(control, table)) return fault;
+  if (auto fault = CheckFrameList(file, dataOffset, *units.resetTable, table)) return fault;
+  return CheckCompressedReach(table, compressedEnd);
+}

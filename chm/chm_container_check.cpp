@@ -1,0 +1,102 @@
+#include "chm/chm_container_check.h"
+
+#include <cstdint>
+
+#include "chm/bounded_file_reader.h"
+#include "chm/chm_compression_check.h"
+#include "chm/chm_directory_check.h"
+
+namespace {
+
+constexpr uint64_t kItsfHeaderSize = 0x60;  // chm_open reads this much whatever the version
+constexpr uint32_t kItsfMinimumLengthV2 = 0x58;
+constexpr uint32_t kItsfMinimumLengthV3 = 0x60;
+constexpr uint64_t kItspHeaderSize = 0x54;
+// chmlib allocates a chunk-sized buffer for every lookup and reads a listing
+// chunk's 0x14-byte header from it. Real files use 4 KiB chunks.
+constexpr uint32_t kSmallestChunkSize = 0x14;
+constexpr uint32_t kLargestChunkSize = 1u << 20;
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  }
+  return value;
+}
+
+uint64_t U64At(const std::string& bytes, size_t at) {
+  return uint64_t{U32At(bytes, at)} | (uint64_t{U32At(bytes, at + 4)} << 32);
+}
+
+int32_t I32At(const std::string& bytes, size_t at) { return static_cast<int32_t>(U32At(bytes, at)); }
+
+struct ContainerLayout {
+  DirectoryLayout directory;
+  uint64_t dataOffset = 0;  // start of content section 0
+};
+
+// chm_open itself refuses a file whose ITSF or ITSP header it cannot read or does
+// not know, so those faults are left to it: false here means "not for this check".
+bool ReadItsf(const BoundedFileReader& file, uint64_t& directoryOffset, uint64_t& directoryLength,
+              uint64_t& dataOffset) {
+  const std::optional<std::string> itsf = file.Read(0, kItsfHeaderSize);
+  if (!itsf || itsf->compare(0, 4, "ITSF") != 0) return false;
+  const int32_t version = I32At(*itsf, 4);
+  const int32_t length = I32At(*itsf, 8);
+  if ((version != 2 && version != 3) ||
+      length < static_cast<int32_t>(version == 2 ? kItsfMinimumLengthV2 : kItsfMinimumLengthV3)) {
+    return false;
+  }
+  directoryOffset = U64At(*itsf, 0x48);
+  directoryLength = U64At(*itsf, 0x50);
+  dataOffset = version == 3 ? U64At(*itsf, 0x58) : directoryOffset + directoryLength;
+  return true;
+}
+
+bool ReadItsp(const BoundedFileReader& file, uint64_t directoryOffset, uint64_t directoryLength,
+              DirectoryLayout& directory) {
+  const std::optional<std::string> itsp = file.Read(directoryOffset, kItspHeaderSize);
+  if (!itsp || itsp->compare(0, 4, "ITSP") != 0 || I32At(*itsp, 4) != 1 ||
+      U32At(*itsp, 8) != kItspHeaderSize) {
+    return false;
+  }
+  directory.chunkSize = U32At(*itsp, 0x10);
+  directory.chunksOffset = directoryOffset + kItspHeaderSize;
+  directory.chunkCount = directoryLength < kItspHeaderSize || directory.chunkSize == 0
+                             ? 0
+                             : (directoryLength - kItspHeaderSize) / directory.chunkSize;
+  const int32_t indexRoot = I32At(*itsp, 0x1C);
+  const int32_t firstListing = I32At(*itsp, 0x20);
+  // chmlib starts at the first listing chunk when the file has no index.
+  directory.rootChunk = indexRoot <= -1 ? firstListing : indexRoot;
+  return true;
+}
+
+bool ReadLayout(const BoundedFileReader& file, ContainerLayout& layout) {
+  uint64_t directoryOffset = 0;
+  uint64_t directoryLength = 0;
+  return ReadItsf(file, directoryOffset, directoryLength, layout.dataOffset) &&
+         ReadItsp(file, directoryOffset, directoryLength, layout.directory);
+}
+
+std::optional<std::string> CheckChunkSize(uint32_t chunkSize) {
+  if (chunkSize >= kSmallestChunkSize && chunkSize <= kLargestChunkSize) return std::nullopt;
+  return "the directory chunk size is " + std::to_string(chunkSize) + " bytes";
+}
+
+}  // namespace
+
+std::optional<std::string> FindChmContainerDamage(const std::string& nativePath) {
+  BoundedFileReader file;
+  ContainerLayout layout;
+  if (!file.Open(nativePath) || !ReadLayout(file, layout)) return std::nullopt;
+  if (auto fault = CheckChunkSize(layout.directory.chunkSize)) return fault;
+  DirectoryFacts facts;
+  if (auto fault = CheckDirectoryTree(file, layout.directory, facts)) return fault;
+  CompressionUnits units;
+  units.resetTable = LookUpDirectoryEntry(file, layout.directory, kResetTableName);
+  units.content = LookUpDirectoryEntry(file, layout.directory, kContentName);
+  units.controlData = LookUpDirectoryEntry(file, layout.directory, kControlDataName);
+  return CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd);
+}

@@ -1,0 +1,156 @@
+#include "chm/chm_directory_check.h"
+
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// No real help file comes near this many directory chunks (a large one has a few
+// dozen); the limit only keeps the walk's bookkeeping small on a hostile file.
+constexpr size_t kMaxChunksWalked = size_t{1} << 20;
+constexpr int32_t kNoChunk = -1;
+
+std::optional<DirectoryChunk> ReadChunk(const BoundedFileReader& file, const DirectoryLayout& layout,
+                                        int32_t number) {
+  if (number < 0 || static_cast<uint64_t>(number) >= layout.chunkCount) return std::nullopt;
+  const uint64_t offset = layout.chunksOffset + static_cast<uint64_t>(number) * layout.chunkSize;
+  const std::optional<std::string> bytes = file.Read(offset, layout.chunkSize);
+  if (!bytes) return std::nullopt;
+  return DecodeDirectoryChunk(*bytes);
+}
+
+std::string ChunkName(int32_t number) { return "directory chunk " + std::to_string(number); }
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+std::optional<std::string> CheckListing(int32_t number, const DirectoryChunk& chunk,
+                                        DirectoryFacts& facts) {
+  for (const DirectoryListingEntry& entry : chunk.listing) {
+    // A CHM file has two content sections; chmlib reads every section but 0 as
+    // compressed, even while its decompression state is still unset.
+    if (entry.section > 1) {
+      return ChunkName(number) + ": an entry names content section " + std::to_string(entry.section);
+    }
+    if (entry.section == 1 && entry.length != 0) {
+      const uint64_t end = SaturatingAdd(entry.start, entry.length);
+      if (end > facts.compressedEnd) facts.compressedEnd = end;
+    }
+  }
+  return std::nullopt;
+}
+
+// Depth-first walk of the index with an explicit stack; a chunk still on the stack
+// that is reached again closes a loop.
+class TreeWalk {
+ public:
+  TreeWalk(const BoundedFileReader& file, const DirectoryLayout& layout, DirectoryFacts& facts)
+      : file_(file), layout_(layout), facts_(facts) {}
+
+  std::optional<std::string> Run() {
+    if (auto fault = Enter(layout_.rootChunk)) return fault;
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (frame.nextChild == frame.children.size()) {
+        state_[frame.chunk] = State::kDone;
+        stack_.pop_back();
+        continue;
+      }
+      const int32_t child = frame.children[frame.nextChild++];
+      const int32_t parent = frame.chunk;
+      if (child == kNoChunk) continue;  // chmlib's lookup ends there
+      if (child < 0 || static_cast<uint64_t>(child) >= layout_.chunkCount) {
+        return ChunkName(parent) + " points to chunk " + std::to_string(child) +
+               ", outside the directory's " + std::to_string(layout_.chunkCount) + " chunks";
+      }
+      const auto seen = state_.find(child);
+      if (seen != state_.end() && seen->second == State::kOnStack) {
+        return "the directory's index chunks form a loop through chunk " + std::to_string(child);
+      }
+      if (seen != state_.end()) continue;
+      if (auto fault = Enter(child)) return fault;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  enum class State { kOnStack, kDone };
+  struct Frame {
+    int32_t chunk;
+    std::vector<int32_t> children;
+    size_t nextChild = 0;
+  };
+
+  std::optional<std::string> Enter(int32_t number) {
+    if (state_.size() >= kMaxChunksWalked) return std::string("the directory has too many chunks");
+    const std::optional<DirectoryChunk> chunk = ReadChunk(file_, layout_, number);
+    if (!chunk || chunk->kind == DirectoryChunkKind::kOther) {
+      state_[number] = State::kDone;  // chmlib's lookup fails cleanly there
+      return std::nullopt;
+    }
+    if (chunk->entryRunsPastChunk) return ChunkName(number) + ": an entry runs past the chunk's end";
+    if (chunk->kind == DirectoryChunkKind::kListing) {
+      state_[number] = State::kDone;
+      return CheckListing(number, *chunk, facts_);
+    }
+    Frame frame{number, {}, 0};
+    frame.children.reserve(chunk->index.size());
+    for (const DirectoryIndexEntry& entry : chunk->index) frame.children.push_back(entry.child);
+    state_[number] = State::kOnStack;
+    stack_.push_back(std::move(frame));
+    return std::nullopt;
+  }
+
+  const BoundedFileReader& file_;
+  const DirectoryLayout& layout_;
+  DirectoryFacts& facts_;
+  std::unordered_map<int32_t, State> state_;
+  std::vector<Frame> stack_;
+};
+
+// chmlib's choice of the next chunk: the child of the last entry whose name does not
+// sort after `name`; none when even the first one does, or when the scan stopped at
+// an overlong name before finding a later one.
+int32_t NextChunk(const DirectoryChunk& chunk, const std::string& name) {
+  int32_t next = kNoChunk;
+  for (const DirectoryIndexEntry& entry : chunk.index) {
+    if (CompareChmNames(entry.name, name) > 0) return next;
+    next = entry.child;
+  }
+  return chunk.endsAtOverlongName ? kNoChunk : next;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckDirectoryTree(const BoundedFileReader& file,
+                                              const DirectoryLayout& layout,
+                                              DirectoryFacts& facts) {
+  if (layout.rootChunk < 0 || static_cast<uint64_t>(layout.rootChunk) >= layout.chunkCount) {
+    return "the directory's root chunk " + std::to_string(layout.rootChunk) + " lies outside its " +
+           std::to_string(layout.chunkCount) + " chunks";
+  }
+  return TreeWalk(file, layout, facts).Run();
+}
+
+std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const BoundedFileReader& file,
+                                                          const DirectoryLayout& layout,
+                                                          const std::string& name) {
+  int32_t current = layout.rootChunk;
+  // An accepted index has no loop, so a lookup takes at most one step per chunk.
+  for (uint64_t steps = 0; current != kNoChunk && steps <= layout.chunkCount; ++steps) {
+    const std::optional<DirectoryChunk> chunk = ReadChunk(file, layout, current);
+    if (!chunk) return std::nullopt;
+    if (chunk->kind == DirectoryChunkKind::kIndex) {
+      current = NextChunk(*chunk, name);
+      continue;
+    }
+    if (chunk->kind != DirectoryChunkKind::kListing) return std::nullopt;
+    for (const DirectoryListingEntry& entry : chunk->listing) {
+      if (CompareChmNames(entry.name, name) == 0) return entry;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,186 @@
+// Every real help file we have, damaged: cut short at 32 points, and with bytes
+// flipped at 32 seeds inside each internal file's region. On every variant the tool
+// must exit normally (status 0, 1 or 2) within 10 seconds, searching and listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "damaged/damage_regions.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+#ifndef CHMSEARCH_DAMAGED_STRIDE
+#define CHMSEARCH_DAMAGED_STRIDE 1
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ByteRegion;
+
+constexpr int kCutPoints = 32;
+constexpr int kFlipSeeds = 32;
+constexpr int kToolSeconds = 10;
+
+struct Original {
+  fs::path path;
+  std::string bytes;
+  std::vector<ByteRegion> regions;
+};
+
+// One damaged copy: a prefix of the original, or the original with a few bytes of
+// one region changed.
+struct Variant {
+  const Original* original;
+  std::uint64_t cutAt = 0;  // 0: not cut
+  ByteRegion region;
+  std::uint32_t seed = 0;
+
+  std::string Describe() const {
+    std::ostringstream text;
+    text << original->path.filename().string();
+    if (cutAt != 0) {
+      text << " cut at " << cutAt;
+    } else {
+      text << " flipped in [" << region.start << ", +" << region.length << ") seed " << seed;
+    }
+    return text.str();
+  }
+
+  std::string Bytes() const {
+    if (cutAt != 0) return original->bytes.substr(0, cutAt);
+    std::string bytes = original->bytes;
+    std::mt19937 random(seed * 2654435761u + static_cast<std::uint32_t>(region.start));
+    const std::uint64_t end = std::min<std::uint64_t>(region.start + region.length, bytes.size());
+    if (region.start >= end) return bytes;
+    std::uniform_int_distribution<std::uint64_t> where(region.start, end - 1);
+    std::uniform_int_distribution<int> mask(1, 255);
+    const int flips = 1 + static_cast<int>(seed % 8);
+    for (int i = 0; i < flips; ++i) {
+      char& byte = bytes[static_cast<std::size_t>(where(random))];
+      byte = static_cast<char>(byte ^ mask(random));
+    }
+    return bytes;
+  }
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<fs::path> HelpFiles() {
+  std::vector<fs::path> files;
+  const auto add = [&files](const fs::directory_entry& entry) {
+    if (entry.is_regular_file() && entry.path().extension() == ".chm") files.push_back(entry.path());
+  };
+  // The corpus is not part of every checkout.
+  if (fs::is_directory(CHMSEARCH_CORPUS_DIR)) {
+    for (const auto& entry : fs::recursive_directory_iterator(CHMSEARCH_CORPUS_DIR)) add(entry);
+  }
+  // The sample help set; its build folders below hold copies of the same files.
+  for (const auto& entry : fs::directory_iterator(CHMSEARCH_SAMPLES_DIR)) add(entry);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<Variant> VariantsOf(const Original& original) {
+  std::vector<Variant> variants;
+  const std::uint64_t size = original.bytes.size();
+  for (int k = 0; k < kCutPoints; ++k) {
+    // Spread over the file, denser near the start where the headers and the
+    // directory are.
+    const std::uint64_t cut = k < kCutPoints / 2 ? 1 + (std::uint64_t{0x6000} * k) / (kCutPoints / 2)
+                                                  : size * (k - kCutPoints / 2 + 1) / (kCutPoints / 2 + 1);
+    if (cut != 0 && cut < size) variants.push_back({&original, cut, {}, 0});
+  }
+  for (const ByteRegion& region : original.regions) {
+    for (std::uint32_t seed = 0; seed < kFlipSeeds; ++seed) variants.push_back({&original, 0, region, seed});
+  }
+  return variants;
+}
+
+bool ExitedNormally(const testing_support::ProgramResult& result) {
+  return result.exitStatus >= 0 && result.exitStatus <= 2;
+}
+
+class DamagedFilesTest : public testing::Test {
+ protected:
+  // Runs the tool's commands on one variant; empty when all exited normally.
+  std::string Try(const Variant& variant, const fs::path& file) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << variant.Bytes();
+    const std::vector<std::vector<std::string>> commands = {
+        {"search", file.string(), "the", "print", "help"},
+        {"search", "--prefix", "--titles-only", file.string(), "a"},
+        {"info", file.string()},
+    };
+    for (const auto& command : commands) {
+      const auto started = std::chrono::steady_clock::now();
+      const testing_support::ProgramResult result = testing_support::RunProgram(CHMSEARCH_TOOL, command, kToolSeconds);
+      const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (!ExitedNormally(result)) {
+        std::ostringstream failure;
+        failure << variant.Describe() << ": `" << command.front() << "` "
+                << (seconds >= kToolSeconds ? "timed out" : "did not exit normally") << " (status "
+                << result.exitStatus << ") " << result.err.substr(0, 300);
+        return failure.str();
+      }
+    }
+    return {};
+  }
+};
+
+TEST_F(DamagedFilesTest, ToolExitsNormallyOnEveryVariant) {
+  std::vector<Original> originals;
+  for (const fs::path& path : HelpFiles()) {
+    originals.push_back({path, Slurp(path), testing_support::InternalFileRegions(path)});
+    EXPECT_FALSE(originals.back().regions.empty()) << path;
+  }
+  if (originals.empty()) GTEST_SKIP() << "no help files found";
+  std::vector<Variant> variants;
+  for (const Original& original : originals) {
+    const std::vector<Variant> more = VariantsOf(original);
+    variants.insert(variants.end(), more.begin(), more.end());
+  }
+
+  testing_support::TempDir scratch;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> tried{0};
+  std::mutex failuresGuard;
+  std::vector<std::string> failures;
+  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      const fs::path file = scratch.path() / ("variant" + std::to_string(w) + ".chm");
+      for (std::size_t i = next.fetch_add(CHMSEARCH_DAMAGED_STRIDE); i < variants.size();
+           i = next.fetch_add(CHMSEARCH_DAMAGED_STRIDE)) {
+        const std::string failure = Try(variants[i], file);
+        ++tried;
+        if (failure.empty()) continue;
+        const std::lock_guard<std::mutex> lock(failuresGuard);
+        failures.push_back(failure);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::cout << "[          ] " << tried << " of " << variants.size() << " variants of " << originals.size()
+            << " help files tried" << std::endl;
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+}
+
+}  // namespace
