@@ -15,9 +15,9 @@ std::optional<DirectoryChunk> ReadChunk(const BoundedFileReader& file, const Dir
                                         int32_t number) {
   if (number < 0 || static_cast<uint64_t>(number) >= layout.chunkCount) return std::nullopt;
   const uint64_t offset = layout.chunksOffset + static_cast<uint64_t>(number) * layout.chunkSize;
-  const std::optional<std::string> bytes = file.Read(offset, layout.chunkSize);
+  std::optional<std::string> bytes = file.Read(offset, layout.chunkSize);
   if (!bytes) return std::nullopt;
-  return DecodeDirectoryChunk(*bytes);
+  return DecodeDirectoryChunk(std::move(*bytes));
 }
 
 std::string ChunkName(int32_t number) { return "directory chunk " + std::to_string(number); }
@@ -116,7 +116,7 @@ class TreeWalk {
 int32_t NextChunk(const DirectoryChunk& chunk, const std::string& name) {
   int32_t next = kNoChunk;
   for (const DirectoryIndexEntry& entry : chunk.index) {
-    if (CompareChmNames(entry.name, name) > 0) return next;
+    if (CompareChmNames(chunk.NameOf(entry.name), name) > 0) return next;
     next = entry.child;
   }
   return chunk.endsAtOverlongName ? kNoChunk : next;
@@ -148,7 +148,7 @@ std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const BoundedFileReade
     }
     if (chunk->kind != DirectoryChunkKind::kListing) return std::nullopt;
     for (const DirectoryListingEntry& entry : chunk->listing) {
-      if (CompareChmNames(entry.name, name) == 0) return entry;
+      if (CompareChmNames(chunk->NameOf(entry.name), name) == 0) return entry;
     }
     return std::nullopt;
   }

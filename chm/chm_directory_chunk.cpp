@@ -57,13 +57,10 @@ size_t UsedEnd(std::string_view chunk) {
   return freeSpace > chunk.size() ? 0 : chunk.size() - freeSpace;
 }
 
-std::string NameAsCompared(std::string_view stored) {
-  return std::string(stored.substr(0, std::min(stored.find('\0'), stored.size())));
-}
 
 // Reads one entry's name; nothing when the name ends the scan, which the chunk's
 // flags then say why.
-std::optional<std::string> ReadName(ChunkCursor& cursor, DirectoryChunk& decoded) {
+std::optional<DirectoryName> ReadName(ChunkCursor& cursor, DirectoryChunk& decoded) {
   const std::optional<uint64_t> length = cursor.EncodedInt();
   if (!length) {
     decoded.entryRunsPastChunk = true;
@@ -73,19 +70,21 @@ std::optional<std::string> ReadName(ChunkCursor& cursor, DirectoryChunk& decoded
     decoded.endsAtOverlongName = true;
     return std::nullopt;
   }
+  const size_t at = cursor.position();
   const std::optional<std::string_view> stored = cursor.Bytes(*length);
   if (!stored) {
     decoded.entryRunsPastChunk = true;
     return std::nullopt;
   }
-  return NameAsCompared(*stored);
+  const size_t compared = std::min(stored->find('\0'), stored->size());
+  return DirectoryName{static_cast<uint32_t>(at), static_cast<uint32_t>(compared)};
 }
 
 void DecodeListing(std::string_view chunk, DirectoryChunk& decoded) {
   ChunkCursor cursor(chunk, kListingHeaderSize);
   const size_t end = UsedEnd(chunk);
   while (cursor.position() < end) {
-    std::optional<std::string> name = ReadName(cursor, decoded);
+    const std::optional<DirectoryName> name = ReadName(cursor, decoded);
     if (!name) return;
     const std::optional<uint64_t> section = cursor.EncodedInt();
     const std::optional<uint64_t> start = cursor.EncodedInt();
@@ -94,7 +93,7 @@ void DecodeListing(std::string_view chunk, DirectoryChunk& decoded) {
       decoded.entryRunsPastChunk = true;
       return;
     }
-    decoded.listing.push_back({std::move(*name), *section, *start, *length});
+    decoded.listing.push_back({*name, *section, *start, *length});
   }
 }
 
@@ -102,21 +101,23 @@ void DecodeIndex(std::string_view chunk, DirectoryChunk& decoded) {
   ChunkCursor cursor(chunk, kIndexHeaderSize);
   const size_t end = UsedEnd(chunk);
   while (cursor.position() < end) {
-    std::optional<std::string> name = ReadName(cursor, decoded);
+    const std::optional<DirectoryName> name = ReadName(cursor, decoded);
     if (!name) return;
     const std::optional<uint64_t> child = cursor.EncodedInt();
     if (!child) {
       decoded.entryRunsPastChunk = true;
       return;
     }
-    decoded.index.push_back({std::move(*name), static_cast<int32_t>(static_cast<uint32_t>(*child))});
+    decoded.index.push_back({*name, static_cast<int32_t>(static_cast<uint32_t>(*child))});
   }
 }
 
 }  // namespace
 
-DirectoryChunk DecodeDirectoryChunk(std::string_view chunk) {
+DirectoryChunk DecodeDirectoryChunk(std::string bytes) {
   DirectoryChunk decoded;
+  decoded.bytes = std::move(bytes);
+  const std::string_view chunk = decoded.bytes;
   if (chunk.size() >= kListingHeaderSize && chunk.substr(0, 4) == "PMGL") {
     decoded.kind = DirectoryChunkKind::kListing;
     DecodeListing(chunk, decoded);

@@ -15,9 +15,17 @@
 
 enum class DirectoryChunkKind { kListing, kIndex, kOther };
 
+// Where an entry's name lies in its chunk's bytes, as chmlib compares it: up to the
+// first NUL. Names stay in the chunk so that checking a large directory allocates
+// nothing per entry.
+struct DirectoryName {
+  uint32_t at = 0;
+  uint32_t length = 0;
+};
+
 // An entry of a listing (PMGL) chunk: where an internal file's bytes are.
 struct DirectoryListingEntry {
-  std::string name;  // as chmlib compares it: up to the first NUL
+  DirectoryName name;
   uint64_t section = 0;
   uint64_t start = 0;
   uint64_t length = 0;
@@ -25,12 +33,13 @@ struct DirectoryListingEntry {
 
 // An entry of an index (PMGI) chunk: the first name of a chunk one level down.
 struct DirectoryIndexEntry {
-  std::string name;
+  DirectoryName name;
   int32_t child = -1;  // chmlib keeps the chunk number as an int
 };
 
 struct DirectoryChunk {
   DirectoryChunkKind kind = DirectoryChunkKind::kOther;
+  std::string bytes;
   std::vector<DirectoryListingEntry> listing;
   std::vector<DirectoryIndexEntry> index;
   // An entry chmlib would read runs past the end of the chunk.
@@ -38,9 +47,13 @@ struct DirectoryChunk {
   // The scan ended at a name longer than chmlib accepts; an index lookup that gets
   // that far finds nothing.
   bool endsAtOverlongName = false;
+
+  std::string_view NameOf(DirectoryName name) const {
+    return std::string_view(bytes).substr(name.at, name.length);
+  }
 };
 
-DirectoryChunk DecodeDirectoryChunk(std::string_view chunk);
+DirectoryChunk DecodeDirectoryChunk(std::string chunk);
 
 // strcasecmp in the C locale (A-Z folded), which orders chmlib's lookups.
 int CompareChmNames(std::string_view left, std::string_view right);
