@@ -6,7 +6,7 @@ namespace {
 
 // Pages are read in pieces of this size; a piece that comes back short (the end of
 // the page or a read failure) ends the reading with what was collected so far.
-constexpr uint64_t kReadPieceBytes = 16384;
+constexpr uint64_t kReadPieceBytes = 65536;
 
 // The internal path chmlib resolves: result URLs give topic paths without the
 // leading "/" that every user file's path inside a CHM file has.
@@ -69,13 +69,19 @@ TopicStatus CHMIntruder::ReadTopic(const std::u16string& topicPath, std::u16stri
 
 std::string CHMIntruder::ReadPageBytes(const CHMFile& file, const chmUnitInfo& page) {
   const uint64_t wanted = std::min<uint64_t>(page.length, kMaxTopicBytes);
+  // The buffer grows by doubling and is filled in place, so that a page costs one
+  // copy of its bytes, and an entry claiming far more than the file holds costs no
+  // more memory than the bytes really read.
   std::string bytes;
-  while (bytes.size() < wanted) {
-    const uint64_t piece = std::min<uint64_t>(kReadPieceBytes, wanted - bytes.size());
-    const std::string got = file.RetrieveBytes(page, bytes.size(), piece);
-    bytes += got;
-    if (got.size() < piece) break;
+  size_t filled = 0;
+  while (filled < wanted) {
+    const size_t target = static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(kReadPieceBytes, 2 * filled)));
+    bytes.resize(target);
+    const uint64_t got = file.RetrieveObject(page, bytes.data() + filled, filled, target - filled);
+    filled += static_cast<size_t>(got);
+    if (filled < target) break;
   }
+  bytes.resize(filled);
   // Zero bytes become spaces: the text after one stays part of the page, and no
   // NUL reaches the decoded text.
   std::replace(bytes.begin(), bytes.end(), '\0', ' ');
