@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <limits>
+#include "chm/little_endian.h"
 
 namespace {
 
@@ -17,18 +18,6 @@ constexpr int kLargestWindowBits = 21;
 // frame's uncompressed size.
 constexpr uint64_t kCompressedSlack = 6144;
 constexpr uint64_t kSectionCompressed = 1;
-
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  }
-  return value;
-}
-
-uint64_t U64At(const std::string& bytes, size_t at) {
-  return uint64_t{U32At(bytes, at)} | (uint64_t{U32At(bytes, at + 4)} << 32);
-}
 
 struct ResetTable {
   uint32_t version;

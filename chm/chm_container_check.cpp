@@ -5,6 +5,7 @@
 #include "chm/bounded_file_reader.h"
 #include "chm/chm_compression_check.h"
 #include "chm/chm_directory_check.h"
+#include "chm/little_endian.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ constexpr uint64_t kItspHeaderSize = 0x54;
 constexpr uint32_t kSmallestChunkSize = 0x14;
 constexpr uint32_t kLargestChunkSize = 1u << 20;
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  }
-  return value;
-}
-
-uint64_t U64At(const std::string& bytes, size_t at) {
-  return uint64_t{U32At(bytes, at)} | (uint64_t{U32At(bytes, at + 4)} << 32);
-}
-
-int32_t I32At(const std::string& bytes, size_t at) { return static_cast<int32_t>(U32At(bytes, at)); }
 
 struct ContainerLayout {
   DirectoryLayout directory;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include "chm/little_endian.h"
 
 namespace {
 
@@ -42,18 +43,10 @@ class ChunkCursor {
   size_t position_;
 };
 
-uint32_t LittleEndian32(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  }
-  return value;
-}
-
 // Where chmlib stops starting new entries. A free-space value larger than the chunk
 // puts that point before the chunk's start, so no entry is read at all.
 size_t UsedEnd(std::string_view chunk) {
-  const uint32_t freeSpace = LittleEndian32(chunk, kFreeSpaceAt);
+  const uint32_t freeSpace = U32At(chunk, kFreeSpaceAt);
   return freeSpace > chunk.size() ? 0 : chunk.size() - freeSpace;
 }
 
