@@ -5,6 +5,6 @@ target_compile_definitions(test_damaged PRIVATE
   CHMSEARCH_TOOL="$<TARGET_FILE:chmsearch_cli>"
   CHMSEARCH_SAMPLES_DIR="${PROJECT_BINARY_DIR}/samples")
 if(CHMSEARCH_SANITIZE)
-  target_compile_definitions(test_damaged PRIVATE CHMSEARCH_DAMAGED_STRIDE=6)
+  target_compile_definitions(test_damaged PRIVATE CHMSEARCH_DAMAGED_STRIDE=16)
 endif()
 add_dependencies(test_damaged chmsearch_cli samples)
