@@ -17,6 +17,7 @@
 #include <vector>
 
 class CSRTopicInfoArr;
+class CheckedContainers;
 
 class CHMFile {
  public:
@@ -25,8 +26,10 @@ class CHMFile {
   CHMFile(const CHMFile&) = delete;
   CHMFile& operator=(const CHMFile&) = delete;
 
-  // Opens a CHM file by file-system path; closes any file open before.
-  bool Open(const std::u16string& path);
+  // Opens a CHM file by file-system path; closes any file open before. A file is
+  // opened only when its container passes the check that keeps chmlib safe; with
+  // `checked`, a file that passed earlier in the same search is not checked again.
+  bool Open(const std::u16string& path, CheckedContainers* checked = nullptr);
   void Close();
   bool IsOpen() const { return _chmFile != nullptr; }
 

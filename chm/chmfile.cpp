@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "chm/checked_containers.h"
 #include "chm/chm_container_check.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -21,13 +22,16 @@ constexpr int kDecompressedBlocksCached = 128;
 
 CHMFile::~CHMFile() { Close(); }
 
-bool CHMFile::Open(const std::u16string& path) {
+bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   Close();
   assert(_chmFile == nullptr);
   const std::string native = platform::PathToNative(path);
   if (native.empty() || !platform::IsExistingFile(native)) return false;
   // chmlib trusts the container's own numbers; some make it crash or hang.
-  if (FindChmContainerDamage(native)) return false;
+  if (checked == nullptr || !checked->Contains(native)) {
+    if (FindChmContainerDamage(native)) return false;
+    if (checked != nullptr) checked->Add(native);
+  }
   _chmFile = chm_open(native.c_str());
   if (_chmFile == nullptr) return false;
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);

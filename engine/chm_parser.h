@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chm/checked_containers.h"
 #include "chmsearch.h"
 
 class CCharFolder;
@@ -84,6 +85,9 @@ class CHMParser {
   std::vector<MergeNote> mergeNotes;
   // Brackets of the access lock open on this engine; only the outermost holds a unit.
   int accessDepth = 0;
+  // Files whose container passed the check during the running search; emptied when
+  // the search ends.
+  CheckedContainers checkedContainers;
   // Whether the result vector of the running search is in descending rank order.
   bool resultsSorted = true;
 };

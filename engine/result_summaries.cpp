@@ -47,7 +47,7 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
   for (const std::u16string& chmPath : fileOrder) {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    const bool opened = !chmPath.empty() && file.Open(chmPath);
+    const bool opened = !chmPath.empty() && file.Open(chmPath, &checkedContainers);
     const uint32_t lcid = opened ? file.GetLcid() : 0;
     for (size_t i : byFile[chmPath]) {
       std::u16string summary;

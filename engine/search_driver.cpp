@@ -25,6 +25,7 @@ std::u16string WithoutControlMarks(std::u16string text) {
 bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& results) {
   if (searchSet.empty()) return false;
   searchFlags = attributes.flags;
+  checkedContainers = CheckedContainers();
   CSQKeywordInfoArr keywords(synStopHandler.get(), chmInfo.lcid, searchFlags);
   keywords.Parse(attributes.queryText);
   charFolder = std::make_unique<CCharFolder>(chmInfo.lcid);
@@ -33,9 +34,10 @@ bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& r
   resultsSorted = IsInDescendingRankOrder(results);
   for (const SEARCHSETINFO& element : searchSet) SearchChm(element, results, keywords, searchFlags);
   charFolder.reset();
-  if (results.empty()) return false;
-  SummarizeResults(results, keywords);
-  return true;
+  const bool found = !results.empty();
+  if (found) SummarizeResults(results, keywords);
+  checkedContainers = CheckedContainers();
+  return found;
 }
 
 void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
@@ -46,7 +48,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
   {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    if (file.Open(element.chmPath)) {
+    if (file.Open(element.chmPath, &checkedContainers)) {
       const int32_t count = keywords.GetCount();
       for (int32_t i = 0; i < count; ++i) {
         const std::u16string word = platform::Trim(charFolder->Fold(keywords.GetWord(i)));

@@ -1,0 +1,32 @@
+// The CHM files whose container already passed the check during one search, each
+// with the identity and state of the file when it was checked. A file opened again
+// in the same search (its lookups, then its summaries) is not walked a second time,
+// unless it changed in between. Lives for one search only: nothing is kept from one
+// search to the next.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CheckedContainers {
+ public:
+  // True when `nativePath` passed the check and is still the same file.
+  bool Contains(const std::string& nativePath) const;
+  void Add(const std::string& nativePath);
+
+ private:
+  struct FileState {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  static bool StateOf(const std::string& nativePath, FileState& state);
+
+  std::vector<FileState> checked;
+};
