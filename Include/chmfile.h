@@ -92,4 +92,6 @@ class CHMFile {
   std::u16string contentsFile;
   std::u16string title;
   uint32_t lcid = 1033;
+  // How far the compressed section can be read with all its frames in the file.
+  uint64_t readableCompressedBytes = UINT64_MAX;
 };

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 
 bool CheckedContainers::StateOf(const std::string& nativePath, FileState& state) {
   struct stat info {};
@@ -15,15 +14,20 @@ bool CheckedContainers::StateOf(const std::string& nativePath, FileState& state)
   return true;
 }
 
-bool CheckedContainers::Contains(const std::string& nativePath) const {
+bool CheckedContainers::Contains(const std::string& nativePath, ChmContainerFacts& facts) const {
   FileState now;
   if (!StateOf(nativePath, now)) return false;
-  return std::find(checked.begin(), checked.end(), now) != checked.end();
+  for (const auto& [state, found] : checked) {
+    if (state == now) {
+      facts = found;
+      return true;
+    }
+  }
+  return false;
 }
 
-void CheckedContainers::Add(const std::string& nativePath) {
+void CheckedContainers::Add(const std::string& nativePath, const ChmContainerFacts& facts) {
   FileState state;
-  if (StateOf(nativePath, state) && std::find(checked.begin(), checked.end(), state) == checked.end()) {
-    checked.push_back(std::move(state));
-  }
+  ChmContainerFacts known;
+  if (StateOf(nativePath, state) && !Contains(nativePath, known)) checked.emplace_back(std::move(state), facts);
 }

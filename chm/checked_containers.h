@@ -9,13 +9,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "chm/chm_container_check.h"
 
 class CheckedContainers {
  public:
-  // True when `nativePath` passed the check and is still the same file.
-  bool Contains(const std::string& nativePath) const;
-  void Add(const std::string& nativePath);
+  // True when `nativePath` passed the check and is still the same file; `facts`
+  // then receives what the check found.
+  bool Contains(const std::string& nativePath, ChmContainerFacts& facts) const;
+  void Add(const std::string& nativePath, const ChmContainerFacts& facts);
 
  private:
   struct FileState {
@@ -28,5 +32,5 @@ class CheckedContainers {
   };
   static bool StateOf(const std::string& nativePath, FileState& state);
 
-  std::vector<FileState> checked;
+  std::vector<std::pair<FileState, ChmContainerFacts>> checked;
 };

@@ -148,3 +148,29 @@ std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, u
   if (auto fault = CheckFrameList(file, dataOffset, *units.resetTable, table)) return fault;
   return CheckCompressedReach(table, compressedEnd);
 }
+
+uint64_t ReadableCompressedBytes(const BoundedFileReader& file, uint64_t dataOffset,
+                                 const CompressionUnits& units) {
+  constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+  if (!CompressionAttempted(units)) return kNoLimit;
+  const std::optional<std::string> header =
+      ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
+  if (!header) return kNoLimit;
+  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
+                         U64At(*header, 0x18), U64At(*header, 0x20)};
+  if (table.version != kResetTableVersion || table.frameSize == 0) return kNoLimit;
+  const uint64_t listStart = dataOffset + units.resetTable->start + table.tableOffset;
+  const uint64_t listBytes = uint64_t{table.frameCount} * 8;
+  const uint64_t present = listStart >= file.Size() ? 0 : std::min(listBytes, file.Size() - listStart);
+  const std::optional<std::string> list = file.Read(listStart, present - present % 8);
+  if (!list) return 0;
+  const uint64_t compressedStart = dataOffset + units.content->start;
+  const size_t entries = list->size() / 8;
+  for (size_t i = 0; i < table.frameCount; ++i) {
+    // A frame whose own entry, or whose end, is not in the file cannot be read whole.
+    if (i >= entries || (i + 1 < table.frameCount && i + 1 >= entries)) return i * table.frameSize;
+    const uint64_t end = i + 1 == table.frameCount ? table.compressedLength : U64At(*list, (i + 1) * 8);
+    if (end > file.Size() || compressedStart > file.Size() - end) return i * table.frameSize;
+  }
+  return kNoLimit;
+}

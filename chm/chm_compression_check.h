@@ -39,3 +39,10 @@ inline constexpr char kControlDataName[] = "::DataSpace/Storage/MSCompressed/Con
 std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, uint64_t dataOffset,
                                                 const CompressionUnits& units,
                                                 uint64_t compressedEnd);
+
+// How many bytes of the compressed section can be read with every compressed frame
+// they need inside the file: chmlib does not notice a frame cut off by the end of
+// the file and decompresses whatever its buffer held. No limit (UINT64_MAX) when
+// compression is off or every frame is whole.
+uint64_t ReadableCompressedBytes(const BoundedFileReader& file, uint64_t dataOffset,
+                                 const CompressionUnits& units);

@@ -75,7 +75,8 @@ std::optional<std::string> CheckChunkSize(uint32_t chunkSize) {
 
 }  // namespace
 
-std::optional<std::string> FindChmContainerDamage(const std::string& nativePath) {
+std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
+                                                  ChmContainerFacts* found) {
   BoundedFileReader file;
   ContainerLayout layout;
   if (!file.Open(nativePath) || !ReadLayout(file, layout)) return std::nullopt;
@@ -86,5 +87,7 @@ std::optional<std::string> FindChmContainerDamage(const std::string& nativePath)
   units.resetTable = LookUpDirectoryEntry(file, layout.directory, kResetTableName);
   units.content = LookUpDirectoryEntry(file, layout.directory, kContentName);
   units.controlData = LookUpDirectoryEntry(file, layout.directory, kControlDataName);
-  return CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd);
+  if (auto fault = CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd)) return fault;
+  if (found != nullptr) found->readableCompressedBytes = ReadableCompressedBytes(file, layout.dataOffset, units);
+  return std::nullopt;
 }

@@ -7,9 +7,19 @@
 // it refuses, a read that fails) passes, and so does every real help file.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
-// Empty when the file can be handed to chmlib; otherwise what is damaged, for
-// example "the compression window size is 0".
-std::optional<std::string> FindChmContainerDamage(const std::string& nativePath);
+// What the check learns of a sound file for reading it safely.
+struct ChmContainerFacts {
+  // Bytes of the compressed section whose compressed frames all lie inside the file;
+  // reads beyond would make chmlib decompress bytes it never read.
+  uint64_t readableCompressedBytes = std::numeric_limits<uint64_t>::max();
+};
+
+// Empty when the file can be handed to chmlib (and then `facts`, when given, is
+// filled); otherwise what is damaged, for example "the compression window size is 0".
+std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
+                                                  ChmContainerFacts* facts = nullptr);

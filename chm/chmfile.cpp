@@ -28,13 +28,15 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   const std::string native = platform::PathToNative(path);
   if (native.empty() || !platform::IsExistingFile(native)) return false;
   // chmlib trusts the container's own numbers; some make it crash or hang.
-  if (checked == nullptr || !checked->Contains(native)) {
-    if (FindChmContainerDamage(native)) return false;
-    if (checked != nullptr) checked->Add(native);
+  ChmContainerFacts facts;
+  if (checked == nullptr || !checked->Contains(native, facts)) {
+    if (FindChmContainerDamage(native, &facts)) return false;
+    if (checked != nullptr) checked->Add(native, facts);
   }
   _chmFile = chm_open(native.c_str());
   if (_chmFile == nullptr) return false;
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);
+  readableCompressedBytes = facts.readableCompressedBytes;
   chmPath = path;
   ReadMetadata();
   return true;
@@ -70,7 +72,14 @@ uint64_t CHMFile::RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t
   if (start >= unit.length) return 0;
   // chmlib clamps to the end of the internal file too; clamping here keeps the
   // signed length it takes in range.
-  const uint64_t wanted = std::min<uint64_t>(count, unit.length - start);
+  uint64_t wanted = std::min<uint64_t>(count, unit.length - start);
+  if (unit.space == CHM_COMPRESSED) {
+    // Bytes whose compressed frames the file has lost would come back as whatever
+    // chmlib's buffer held: a file cut short reads as far as it is whole.
+    const uint64_t from = unit.start + start;
+    if (from < unit.start || from >= readableCompressedBytes) return 0;
+    wanted = std::min(wanted, readableCompressedBytes - from);
+  }
   chmUnitInfo copy = unit;
   const LONGINT64 got = chm_retrieve_object(_chmFile, &copy, static_cast<unsigned char*>(buffer),
                                             start, static_cast<LONGINT64>(wanted));
