@@ -8,22 +8,12 @@
 #include <fstream>
 
 #include "chm/chm_container_check.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace cli {
-namespace {
-
-bool HasChmExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  return platform::EqualsNoCase(std::string_view(path).substr(dot), ".chm");
-}
-
-}  // namespace
-
 std::optional<std::string> DiagnoseChmFile(const std::string& path) {
-  if (!HasChmExtension(path)) return "the file name does not end in \".chm\"";
+  if (!CHMParser::HasChmExtension(platform::Utf8ToUtf16(path))) return "the file name does not end in \".chm\"";
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return "no such file";

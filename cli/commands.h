@@ -46,6 +46,9 @@ std::string AbsolutePath(const std::string& path);
 // reason and returns false when either fails.
 bool OpenHelpSet(const std::string& path, CHMParser& engine);
 
+// Prints "chmsearch: <file>: <reason>" for a file that could not be opened.
+void ReportUnopenable(const std::string& path);
+
 // Prints "chmsearch: <file>: <reason>" and returns kExitUnusable when the file is
 // not a usable CHM file; returns kExitSuccess otherwise.
 int CheckUsable(const std::string& path);

@@ -22,13 +22,17 @@ int CheckUsable(const std::string& path) {
   return kExitSuccess;
 }
 
+void ReportUnopenable(const std::string& path) {
+  const std::string reason = DiagnoseChmFile(path).value_or("cannot be opened as a CHM file");
+  std::cerr << "chmsearch: " << path << ": " << reason << "\n";
+}
+
+// The file is examined for a reason only when opening it fails, so that a usable
+// file is not walked and opened once more before the engine opens it.
 bool OpenHelpSet(const std::string& path, CHMParser& engine) {
-  if (CheckUsable(path) != kExitSuccess) return false;
-  if (!engine.SetSearchSet(platform::Utf8ToUtf16(path))) {
-    std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
-    return false;
-  }
-  return true;
+  if (engine.SetSearchSet(platform::Utf8ToUtf16(path))) return true;
+  ReportUnopenable(path);
+  return false;
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "api/chmsearch.h"
 #include "chmfile.h"
 #include "cli/commands.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "query/char_folder.h"
 #include "ranking/topic_info_arr.h"
@@ -64,11 +65,9 @@ void PrintText(const CSRTopicInfoArr& topics) {
 
 int RunLookup(const LookupOptions& options) {
   const std::string path = AbsolutePath(options.chmPath);
-  if (CheckUsable(path) != kExitSuccess) return kExitUnusable;
-
   CHMFile file;
-  if (!file.Open(platform::Utf8ToUtf16(path))) {
-    std::cerr << "chmsearch: " << path << ": cannot be opened as a CHM file\n";
+  if (!CHMParser::HasChmExtension(platform::Utf8ToUtf16(path)) || !file.Open(platform::Utf8ToUtf16(path))) {
+    ReportUnopenable(path);
     return kExitUnusable;
   }
   const std::u16string keyword = PrepareKeyword(options.word, file.GetLcid());

@@ -55,6 +55,9 @@ class CHMParser {
   const CSynStopHandler* GetSynStopHandler() const { return synStopHandler.get(); }
 
   static uint32_t GetSupportedFlags(uint32_t lcid);
+  // The extension test of a CHM path: the file name's last "." on is ".chm", in any
+  // letter case.
+  static bool HasChmExtension(std::u16string_view path);
   static bool SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                              std::u16string& topicPath);
 

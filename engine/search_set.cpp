@@ -32,13 +32,15 @@ std::u16string JoinMergedName(const std::u16string& folder, std::u16string name)
 
 }  // namespace
 
-bool CHMParser::ValidateChmFile(const std::u16string& path) {
+bool CHMParser::HasChmExtension(std::u16string_view path) {
   const size_t slash = path.rfind(platform::kPathSeparator);
   const size_t dot = path.rfind(u'.');
-  const bool dotInName = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
-  if (!dotInName || !platform::EqualsNoCase(std::u16string_view(path).substr(dot), u".chm")) {
-    return false;
-  }
+  const bool dotInName = dot != std::u16string_view::npos && (slash == std::u16string_view::npos || dot > slash);
+  return dotInName && platform::EqualsNoCase(path.substr(dot), u".chm");
+}
+
+bool CHMParser::ValidateChmFile(const std::u16string& path) {
+  if (!HasChmExtension(path)) return false;
   const bool exists = platform::IsExistingFile(platform::PathToNative(path));
   chmInfo.folder = FolderOf(path);
   return exists;
