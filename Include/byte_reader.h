@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "little_endian.h"
+
 class ByteReader {
  public:
   ByteReader() = default;
@@ -26,7 +28,7 @@ class ByteReader {
 
   [[nodiscard]] bool ReadU16(uint16_t& value) {
     if (remaining() < 2) return false;
-    value = static_cast<uint16_t>(Byte(position_) | (Byte(position_ + 1) << 8));
+    value = ::U16At(bytes_, position_);
     position_ += 2;
     return true;
   }
@@ -68,9 +70,7 @@ class ByteReader {
 
  private:
   uint32_t Byte(size_t at) const { return static_cast<uint8_t>(bytes_[at]); }
-  uint32_t PeekU32At(size_t at) const {
-    return Byte(at) | (Byte(at + 1) << 8) | (Byte(at + 2) << 16) | (Byte(at + 3) << 24);
-  }
+  uint32_t PeekU32At(size_t at) const { return ::U32At(bytes_, at); }
 
   std::string_view bytes_;
   size_t position_ = 0;

@@ -2,7 +2,7 @@
 
 #include <bit>
 #include <limits>
-#include "chm/little_endian.h"
+#include "little_endian.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "chm/bounded_file_reader.h"
 #include "chm/chm_compression_check.h"
 #include "chm/chm_directory_check.h"
-#include "chm/little_endian.h"
+#include "little_endian.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <optional>
-#include "chm/little_endian.h"
+#include "little_endian.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "byte_reader.h"
+#include "little_endian.h"
 #include "chmfile.h"
 #include "strings_table.h"
 
@@ -92,10 +93,10 @@ bool CHMFile::ReadSystemInfo(RawMetadata& raw) {
   const size_t n = records.size();
   size_t pos = 0;
   while (n >= 3 && pos <= n - 3) {
-    const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(records[pos]) |
-                                                (static_cast<uint8_t>(records[pos + 1]) << 8));
-    const uint16_t length = static_cast<uint16_t>(static_cast<uint8_t>(records[pos + 2]) |
-                                                  (pos + 3 < n ? static_cast<uint8_t>(records[pos + 3]) << 8 : 0));
+    const uint16_t code = U16At(records, pos);
+    // The loop may start a record whose length's high byte lies past the bytes read.
+    const uint16_t length =
+        pos + 3 < n ? U16At(records, pos + 2) : static_cast<uint8_t>(records[pos + 2]);
     const size_t data = pos + 4;
     const std::string text(reader.CStringAt(data));
     switch (code) {

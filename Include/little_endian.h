@@ -1,10 +1,16 @@
 // Little-endian integers at a position the caller has already checked to lie inside
-// the bytes (the container check reads whole headers before decoding them).
+// the bytes (ByteReader checks before it calls them; the container check reads whole
+// headers before decoding them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+inline uint16_t U16At(std::string_view bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                               (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
 
 inline uint32_t U32At(std::string_view bytes, size_t at) {
   uint32_t value = 0;
