@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ class CHMParser {
     std::u16string mergedPath;   // the path the entry resolves to
   };
 
+  // Told during a search how far it has come, for tools that show progress: once
+  // before the first file (0 of n files), after each file of the search set, and
+  // with `summarizing` true before the summaries are cut.
+  struct SearchProgress {
+    size_t filesSearched = 0;
+    size_t fileCount = 0;
+    bool summarizing = false;
+  };
+  using ProgressObserver = std::function<void(const SearchProgress&)>;
+
   CHMParser();
   // An engine throttled by `sink` instead of the per-user lock; lets tests and tools
   // run engines on a lock of their own. The sink must not be null.
@@ -61,6 +72,9 @@ class CHMParser {
   static bool SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                              std::u16string& topicPath);
 
+  // Null (the default) reports nothing.
+  void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
+
   void LockChmAccess();
   void UnlockChmAccess();
 
@@ -76,6 +90,7 @@ class CHMParser {
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
+  void ReportProgress(size_t filesSearched, bool summarizing) const;
 
   std::unique_ptr<CSynStopHandler> synStopHandler;
   std::unique_ptr<CProcessSink> processSink;
@@ -86,6 +101,7 @@ class CHMParser {
   std::vector<SEARCHSETINFO> searchSet;
   std::vector<std::u16string> summaryKeywords;
   std::vector<MergeNote> mergeNotes;
+  ProgressObserver progressObserver;
   // Brackets of the access lock open on this engine; only the outermost holds a unit.
   int accessDepth = 0;
   // Files whose container passed the check during the running search; emptied when

@@ -32,12 +32,23 @@ bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& r
   // The host's vector is normally in rank order already (it holds earlier results
   // of this engine); only then can the insertion point be found by bisection.
   resultsSorted = IsInDescendingRankOrder(results);
-  for (const SEARCHSETINFO& element : searchSet) SearchChm(element, results, keywords, searchFlags);
+  ReportProgress(0, false);
+  for (size_t i = 0; i < searchSet.size(); ++i) {
+    SearchChm(searchSet[i], results, keywords, searchFlags);
+    ReportProgress(i + 1, false);
+  }
   charFolder.reset();
   const bool found = !results.empty();
-  if (found) SummarizeResults(results, keywords);
+  if (found) {
+    ReportProgress(searchSet.size(), true);
+    SummarizeResults(results, keywords);
+  }
   checkedContainers = CheckedContainers();
   return found;
+}
+
+void CHMParser::ReportProgress(size_t filesSearched, bool summarizing) const {
+  if (progressObserver) progressObserver(SearchProgress{filesSearched, searchSet.size(), summarizing});
 }
 
 void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "chmsearch.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "support/help_set_builder.h"
 #include "support/temp_dir.h"
@@ -200,6 +201,26 @@ TEST_F(MergedSearchTest, MissingFileInTheMiddleIsSkipped) {
   const auto p = CompileChm(dir.path(), Part("p", {"q.chm::/q.hhc", "r.chm::/r.hhc"}));
   CompileChm(dir.path(), Part("r", {}));
   EXPECT_EQ(Search(p.string()), (std::vector<std::string>{"Part p|Topic p", "Part r|Topic r"}));
+}
+
+TEST_F(MergedSearchTest, ProgressIsReportedPerFileThenForSummaries) {
+  const auto p = CompileChm(dir.path(), Part("p", {"q.chm::/q.hhc", "r.chm::/r.hhc"}));
+  CompileChm(dir.path(), Part("q", {}));
+  CompileChm(dir.path(), Part("r", {}));
+  CHMParser engine;
+  ASSERT_TRUE(engine.SetSearchSet(W(p.string())));
+  std::vector<std::string> reports;
+  engine.SetProgressObserver([&](const CHMParser::SearchProgress& progress) {
+    reports.push_back(std::to_string(progress.filesSearched) + "/" + std::to_string(progress.fileCount) +
+                      (progress.summarizing ? " summaries" : ""));
+  });
+  std::vector<RESULTS_SET> results;
+  engine.Search({u"lighthouse", 0, 0, 0, u"", false}, results);
+  EXPECT_EQ(reports, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3", "3/3 summaries"}));
+  reports.clear();
+  results.clear();
+  engine.Search({u"nowhere", 0, 0, 0, u"", false}, results);
+  EXPECT_EQ(reports, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3"}));
 }
 
 }  // namespace
