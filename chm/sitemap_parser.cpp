@@ -1,6 +1,10 @@
 #include "chm/sitemap_parser.h"
 
-#include <array>
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/wide_string.h"
 
@@ -42,7 +46,7 @@ class TextCursor {
     if (Peek() != '"') return TakeWord();
     Advance();
     const std::size_t begin = pos_;
-    while (!AtEnd() && Peek() != '"') Advance();
+    pos_ = std::min(text_.find('"', begin), text_.size());
     const std::string_view value = text_.substr(begin, pos_ - begin);
     if (!AtEnd()) Advance();
     return value;
@@ -53,14 +57,29 @@ class TextCursor {
   std::size_t pos_ = 0;
 };
 
-// NUL, '"', '<' and '>': the only bytes that change the parser's state.
-constexpr std::array<bool, 256> kMarkupBytes = [] {
-  std::array<bool, 256> table{};
-  for (const unsigned char c : {'\0', '"', '<', '>'}) table[c] = true;
-  return table;
-}();
-
-constexpr bool IsMarkupByte(char c) { return kMarkupBytes[static_cast<unsigned char>(c)]; }
+// Index of the first '"', '<' or '>' at or after `from`, or the chunk's size: the
+// only bytes that change the parser's state once the chunk is cut at its first NUL.
+// Tables of contents are mostly indentation and attribute text, so the scan takes
+// sixteen bytes a step where the processor allows.
+std::size_t NextMarkupByte(std::string_view chunk, std::size_t from) {
+  const std::size_t size = chunk.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i close = _mm_set1_epi8('>');
+  while (size - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk.data() + at));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, quote),
+                                      _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    at += 16;
+  }
+#endif
+  while (at < size && chunk[at] != '"' && chunk[at] != '<' && chunk[at] != '>') ++at;
+  return at;
+}
 
 void AppendLowered(std::string& target, std::string_view text) {
   for (const char c : text) target.push_back(platform::ToLowerAscii(c));
@@ -72,34 +91,54 @@ CSitemapParser::CSitemapParser(Mode parseMode, std::vector<std::string>* mergeVa
     : mode(parseMode), mergeList(mergeValues) {}
 
 void CSitemapParser::Parse(std::string_view chunk) {
+  chunk = chunk.substr(0, std::min(chunk.find('\0'), chunk.size()));
+  // The text of the tag being read, or of the last tag read, lies in this chunk from
+  // `textBegin` on (kInChunk, kClosedInChunk) or is tagText, which a tag begun in an
+  // earlier chunk extends with this chunk's first bytes (kContinued, kInTagText).
+  // Handing in-chunk tags over as views spares copying every tag.
+  enum class TagText { kInTagText, kContinued, kInChunk, kClosedInChunk };
+  TagText where = inTag ? TagText::kContinued : TagText::kInTagText;
+  std::size_t textBegin = 0;
+  std::string_view closedText;
   const std::size_t size = chunk.size();
   std::size_t at = 0;
-  while (at < size) {
-    // Bytes other than NUL, '"', '<' and '>' change no state: a run of them is
-    // taken in one step, which keeps large tables of contents cheap to count.
-    const std::size_t runStart = at;
-    while (at < size && !IsMarkupByte(chunk[at])) ++at;
-    if (inTag && at > runStart) AppendToTagText(chunk.substr(runStart, at - runStart));
-    if (at == size) return;
+  while ((at = NextMarkupByte(chunk, at)) < size) {
     const char c = chunk[at++];
-    if (c == '\0') return;
     if (c == '"') {
       // Quotes flip outside tags too: unbalanced quotes in the text between tags
-      // decide which of the following '<' and '>' count.
+      // decide which of the following '<' and '>' count. Inside a tag the quote is
+      // part of its text.
       inQuotes = !inQuotes;
-      if (inTag) AppendToTagText(std::string_view(&c, 1));
-    } else if (c == '<' && !inQuotes) {
+      continue;
+    }
+    if (inQuotes) continue;  // a quoted '<' or '>' is text
+    if (c == '<') {
       inTag = true;
       tagText.clear();
-    } else if (c == '>' && !inQuotes) {
-      // The tag text is kept until the next '<', so a stray '>' between tags hands
-      // the previous tag to HandleTag once more, as sitemap readers have always done.
-      HandleTag(tagText);
-      inTag = false;
-    } else if (inTag) {
-      AppendToTagText(std::string_view(&c, 1));
+      where = TagText::kInChunk;
+      textBegin = at;
+      continue;
     }
+    // '>'. The tag text is kept until the next '<', so a stray '>' between tags hands
+    // the previous tag to HandleTag once more, as sitemap readers have always done.
+    if (inTag && where == TagText::kInChunk) {
+      closedText = Capped(chunk.substr(textBegin, at - 1 - textBegin));
+      where = TagText::kClosedInChunk;
+    } else if (inTag && where == TagText::kContinued) {
+      AppendToTagText(chunk.substr(0, at - 1));
+      where = TagText::kInTagText;
+    }
+    HandleTag(where == TagText::kClosedInChunk ? closedText : std::string_view(tagText));
+    inTag = false;
   }
+  // What outlives the chunk is copied: the unfinished tag, or the last tag's text.
+  if (where == TagText::kInChunk) tagText.assign(Capped(chunk.substr(textBegin)));
+  else if (where == TagText::kContinued) AppendToTagText(chunk);
+  else if (where == TagText::kClosedInChunk) tagText.assign(closedText);
+}
+
+std::string_view CSitemapParser::Capped(std::string_view text) {
+  return text.substr(0, std::min(text.size(), kMaxTagTextBytes));
 }
 
 void CSitemapParser::AppendToTagText(std::string_view text) {
@@ -128,7 +167,10 @@ void CSitemapParser::HandleObjectTag(std::string_view tagName, std::string_view 
       mergeList->push_back(objectValue);
     }
   } else if (platform::EqualsNoCase(tagName, "param")) {
-    HandleParam(ParseParam(attributes));
+    // One PARAM_INFO serves every param tag, so its strings keep their capacity
+    // from one tag to the next instead of being allocated for each.
+    ParseParamInto(attributes, scratchParam);
+    HandleParam(scratchParam);
   }
 }
 
@@ -151,6 +193,13 @@ void CSitemapParser::HandleParam(const PARAM_INFO& param) {
 
 CSitemapParser::PARAM_INFO CSitemapParser::ParseParam(std::string_view text) {
   PARAM_INFO param;
+  ParseParamInto(text, param);
+  return param;
+}
+
+void CSitemapParser::ParseParamInto(std::string_view text, PARAM_INFO& param) {
+  param.name.clear();
+  param.value.clear();
   TextCursor cursor(text);
   while (true) {
     cursor.SkipSpace();
@@ -169,5 +218,4 @@ CSitemapParser::PARAM_INFO CSitemapParser::ParseParam(std::string_view text) {
       param.value.append(value);
     }
   }
-  return param;
 }

@@ -55,7 +55,10 @@ class CSitemapParser {
  private:
   void HandleObjectTag(std::string_view tagName, std::string_view attributes);
   void HandleParam(const PARAM_INFO& param);
+  static void ParseParamInto(std::string_view text, PARAM_INFO& param);
   void AppendToTagText(std::string_view text);
+  // The part of a tag's text that is kept: its first kMaxTagTextBytes bytes.
+  static std::string_view Capped(std::string_view text);
 
   Mode mode;
   std::vector<std::string>* mergeList;
@@ -65,5 +68,6 @@ class CSitemapParser {
   bool inObject = false;
   std::string objectMarker;
   std::string objectValue;
+  PARAM_INFO scratchParam;
   int32_t entryCount = 0;
 };

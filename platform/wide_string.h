@@ -28,7 +28,14 @@ std::string ToLower(std::string_view text);
 // Case-insensitive (A-Z only) three-way comparison by code unit: <0, 0 or >0.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// Inline: the sitemap parser compares every tag and attribute name with it.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  }
+  return true;
+}
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 
 std::u16string Trim(std::u16string_view text);

@@ -99,6 +99,15 @@ TEST(SitemapParserTest, TagSplitAtAnyPointParsesAsOneChunk) {
   }
 }
 
+// The text of a tag is kept across chunks: a tag spread over three chunks is one tag,
+// and a stray '>' in the next chunk re-handles the tag the previous chunk closed.
+TEST(SitemapParserTest, TagTextOutlivesItsChunk) {
+  EXPECT_EQ(ParseChunks(kCount, {"<object><param na", "me=Local val", "ue=a></object>"}), (ParseOutcome{1, {}}));
+  EXPECT_EQ(ParseChunks(kCount, {R"(<object><param name="Local" value="">)", "></object>"}), (ParseOutcome{2, {}}));
+  EXPECT_EQ(ParseChunks(kCount, {R"(<object><param name="Local" val)", R"(ue="">)", "  >", "></object>"}),
+            (ParseOutcome{3, {}}));
+}
+
 TEST(SitemapParserTest, NulEndsItsChunkOnly) {
   using namespace std::string_view_literals;
   EXPECT_EQ(ParseChunks(kCount, {"<object><param name=Local value=a></object>\0"
