@@ -82,11 +82,12 @@ std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
   if (!file.Open(nativePath) || !ReadLayout(file, layout)) return std::nullopt;
   if (auto fault = CheckChunkSize(layout.directory.chunkSize)) return fault;
   DirectoryFacts facts;
-  if (auto fault = CheckDirectoryTree(file, layout.directory, facts)) return fault;
+  const DirectoryChunkReader chunks(file, layout.directory);
+  if (auto fault = CheckDirectoryTree(chunks, facts)) return fault;
   CompressionUnits units;
-  units.resetTable = LookUpDirectoryEntry(file, layout.directory, kResetTableName);
-  units.content = LookUpDirectoryEntry(file, layout.directory, kContentName);
-  units.controlData = LookUpDirectoryEntry(file, layout.directory, kControlDataName);
+  units.resetTable = LookUpDirectoryEntry(chunks, kResetTableName);
+  units.content = LookUpDirectoryEntry(chunks, kContentName);
+  units.controlData = LookUpDirectoryEntry(chunks, kControlDataName);
   if (auto fault = CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd)) return fault;
   if (found != nullptr) found->readableCompressedBytes = ReadableCompressedBytes(file, layout.dataOffset, units);
   return std::nullopt;

@@ -11,15 +11,6 @@ namespace {
 constexpr size_t kMaxChunksWalked = size_t{1} << 20;
 constexpr int32_t kNoChunk = -1;
 
-std::optional<DirectoryChunk> ReadChunk(const BoundedFileReader& file, const DirectoryLayout& layout,
-                                        int32_t number) {
-  if (number < 0 || static_cast<uint64_t>(number) >= layout.chunkCount) return std::nullopt;
-  const uint64_t offset = layout.chunksOffset + static_cast<uint64_t>(number) * layout.chunkSize;
-  std::optional<std::string> bytes = file.Read(offset, layout.chunkSize);
-  if (!bytes) return std::nullopt;
-  return DecodeDirectoryChunk(std::move(*bytes));
-}
-
 std::string ChunkName(int32_t number) { return "directory chunk " + std::to_string(number); }
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
@@ -46,8 +37,8 @@ std::optional<std::string> CheckListing(int32_t number, const DirectoryChunk& ch
 // that is reached again closes a loop.
 class TreeWalk {
  public:
-  TreeWalk(const BoundedFileReader& file, const DirectoryLayout& layout, DirectoryFacts& facts)
-      : file_(file), layout_(layout), facts_(facts) {}
+  TreeWalk(const DirectoryChunkReader& chunks, DirectoryFacts& facts)
+      : chunks_(chunks), layout_(chunks.Layout()), facts_(facts) {}
 
   std::optional<std::string> Run() {
     if (auto fault = Enter(layout_.rootChunk)) return fault;
@@ -85,7 +76,7 @@ class TreeWalk {
 
   std::optional<std::string> Enter(int32_t number) {
     if (state_.size() >= kMaxChunksWalked) return std::string("the directory has too many chunks");
-    const std::optional<DirectoryChunk> chunk = ReadChunk(file_, layout_, number);
+    const std::optional<DirectoryChunk> chunk = chunks_.Read(number);
     if (!chunk || chunk->kind == DirectoryChunkKind::kOther) {
       state_[number] = State::kDone;  // chmlib's lookup fails cleanly there
       return std::nullopt;
@@ -103,7 +94,7 @@ class TreeWalk {
     return std::nullopt;
   }
 
-  const BoundedFileReader& file_;
+  const DirectoryChunkReader& chunks_;
   const DirectoryLayout& layout_;
   DirectoryFacts& facts_;
   std::unordered_map<int32_t, State> state_;
@@ -124,23 +115,22 @@ int32_t NextChunk(const DirectoryChunk& chunk, const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> CheckDirectoryTree(const BoundedFileReader& file,
-                                              const DirectoryLayout& layout,
-                                              DirectoryFacts& facts) {
+std::optional<std::string> CheckDirectoryTree(const DirectoryChunkReader& chunks, DirectoryFacts& facts) {
+  const DirectoryLayout& layout = chunks.Layout();
   if (layout.rootChunk < 0 || static_cast<uint64_t>(layout.rootChunk) >= layout.chunkCount) {
     return "the directory's root chunk " + std::to_string(layout.rootChunk) + " lies outside its " +
            std::to_string(layout.chunkCount) + " chunks";
   }
-  return TreeWalk(file, layout, facts).Run();
+  return TreeWalk(chunks, facts).Run();
 }
 
-std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const BoundedFileReader& file,
-                                                          const DirectoryLayout& layout,
+std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const DirectoryChunkReader& chunks,
                                                           const std::string& name) {
+  const DirectoryLayout& layout = chunks.Layout();
   int32_t current = layout.rootChunk;
   // An accepted index has no loop, so a lookup takes at most one step per chunk.
   for (uint64_t steps = 0; current != kNoChunk && steps <= layout.chunkCount; ++steps) {
-    const std::optional<DirectoryChunk> chunk = ReadChunk(file, layout, current);
+    const std::optional<DirectoryChunk> chunk = chunks.Read(current);
     if (!chunk) return std::nullopt;
     if (chunk->kind == DirectoryChunkKind::kIndex) {
       current = NextChunk(*chunk, name);

@@ -12,15 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "chm/bounded_file_reader.h"
 #include "chm/chm_directory_chunk.h"
+#include "chm/directory_chunk_reader.h"
 
-struct DirectoryLayout {
-  uint64_t chunksOffset = 0;  // file offset of chunk 0
-  uint32_t chunkSize = 0;
-  uint64_t chunkCount = 0;    // as many as the header's directory length holds
-  int32_t rootChunk = -1;     // the index root, or the first listing chunk without an index
-};
 
 // What the walk learnt that the compression check needs.
 struct DirectoryFacts {
@@ -32,12 +26,9 @@ struct DirectoryFacts {
 // Empty when every chunk a lookup can reach is sound; otherwise what is wrong.
 // Chunks that lie (partly) past the end of the file are passed over: chmlib cannot
 // read them either and its lookup simply fails there.
-std::optional<std::string> CheckDirectoryTree(const BoundedFileReader& file,
-                                              const DirectoryLayout& layout,
-                                              DirectoryFacts& facts);
+std::optional<std::string> CheckDirectoryTree(const DirectoryChunkReader& chunks, DirectoryFacts& facts);
 
 // The entry chmlib's lookup of `name` finds, following the same path through the
 // index. Meant for a directory CheckDirectoryTree accepted.
-std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const BoundedFileReader& file,
-                                                          const DirectoryLayout& layout,
+std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const DirectoryChunkReader& chunks,
                                                           const std::string& name);

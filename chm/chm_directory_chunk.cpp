@@ -23,12 +23,21 @@ class ChunkCursor {
   // value wraps the way an unsigned 64-bit accumulator does.
   std::optional<uint64_t> EncodedInt() {
     uint64_t value = 0;
-    while (position_ < chunk_.size()) {
-      const auto byte = static_cast<unsigned char>(chunk_[position_++]);
+    return EncodedInt(value) ? std::optional<uint64_t>(value) : std::nullopt;
+  }
+
+  // The same without the optional, for the per-entry hot loop: false when the
+  // integer runs past the chunk.
+  bool EncodedInt(uint64_t& value) {
+    value = 0;
+    const size_t size = chunk_.size();
+    const char* bytes = chunk_.data();
+    while (position_ < size) {
+      const auto byte = static_cast<unsigned char>(bytes[position_++]);
       value = (value << 7) + (byte & 0x7Fu);
-      if (byte < 0x80) return value;
+      if (byte < 0x80) return true;
     }
-    return std::nullopt;
+    return false;
   }
 
   std::optional<std::string_view> Bytes(uint64_t count) {
@@ -69,24 +78,26 @@ std::optional<DirectoryName> ReadName(ChunkCursor& cursor, DirectoryChunk& decod
     decoded.entryRunsPastChunk = true;
     return std::nullopt;
   }
-  const size_t compared = std::min(stored->find('\0'), stored->size());
-  return DirectoryName{static_cast<uint32_t>(at), static_cast<uint32_t>(compared)};
+  return DirectoryName{static_cast<uint32_t>(at), static_cast<uint32_t>(stored->size())};
 }
+
+// A listing entry takes a dozen bytes or more in real files.
+constexpr size_t kTypicalEntryBytes = 16;
 
 void DecodeListing(std::string_view chunk, DirectoryChunk& decoded) {
   ChunkCursor cursor(chunk, kListingHeaderSize);
   const size_t end = UsedEnd(chunk);
+  decoded.listing.reserve(end / kTypicalEntryBytes);
   while (cursor.position() < end) {
     const std::optional<DirectoryName> name = ReadName(cursor, decoded);
     if (!name) return;
-    const std::optional<uint64_t> section = cursor.EncodedInt();
-    const std::optional<uint64_t> start = cursor.EncodedInt();
-    const std::optional<uint64_t> length = cursor.EncodedInt();
-    if (!section || !start || !length) {
+    DirectoryListingEntry& entry = decoded.listing.emplace_back();
+    entry.name = *name;
+    if (!cursor.EncodedInt(entry.section) || !cursor.EncodedInt(entry.start) || !cursor.EncodedInt(entry.length)) {
+      decoded.listing.pop_back();
       decoded.entryRunsPastChunk = true;
       return;
     }
-    decoded.listing.push_back({*name, *section, *start, *length});
   }
 }
 
@@ -105,12 +116,8 @@ void DecodeIndex(std::string_view chunk, DirectoryChunk& decoded) {
   }
 }
 
-}  // namespace
-
-DirectoryChunk DecodeDirectoryChunk(std::string bytes) {
-  DirectoryChunk decoded;
-  decoded.bytes = std::move(bytes);
-  const std::string_view chunk = decoded.bytes;
+void Decode(DirectoryChunk& decoded) {
+  const std::string_view chunk = decoded.Bytes();
   if (chunk.size() >= kListingHeaderSize && chunk.substr(0, 4) == "PMGL") {
     decoded.kind = DirectoryChunkKind::kListing;
     DecodeListing(chunk, decoded);
@@ -118,6 +125,21 @@ DirectoryChunk DecodeDirectoryChunk(std::string bytes) {
     decoded.kind = DirectoryChunkKind::kIndex;
     DecodeIndex(chunk, decoded);
   }
+}
+
+}  // namespace
+
+DirectoryChunk DecodeDirectoryChunk(std::string bytes) {
+  DirectoryChunk decoded;
+  decoded.ownBytes = std::move(bytes);
+  Decode(decoded);
+  return decoded;
+}
+
+DirectoryChunk DecodeDirectoryChunk(std::string_view bytes) {
+  DirectoryChunk decoded;
+  decoded.viewedBytes = bytes;
+  Decode(decoded);
   return decoded;
 }
 

@@ -8,6 +8,7 @@
 // CHM_MAX_PATHLEN, so entries after such a name are never reached.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,9 +16,8 @@
 
 enum class DirectoryChunkKind { kListing, kIndex, kOther };
 
-// Where an entry's name lies in its chunk's bytes, as chmlib compares it: up to the
-// first NUL. Names stay in the chunk so that checking a large directory allocates
-// nothing per entry.
+// Where an entry's stored name lies in its chunk's bytes. Names stay in the chunk so
+// that checking a large directory allocates nothing per entry.
 struct DirectoryName {
   uint32_t at = 0;
   uint32_t length = 0;
@@ -39,7 +39,9 @@ struct DirectoryIndexEntry {
 
 struct DirectoryChunk {
   DirectoryChunkKind kind = DirectoryChunkKind::kOther;
-  std::string bytes;
+  // The chunk's bytes: its own copy, or a view into bytes that outlive it.
+  std::string ownBytes;
+  std::string_view viewedBytes;
   std::vector<DirectoryListingEntry> listing;
   std::vector<DirectoryIndexEntry> index;
   // An entry chmlib would read runs past the end of the chunk.
@@ -48,12 +50,19 @@ struct DirectoryChunk {
   // that far finds nothing.
   bool endsAtOverlongName = false;
 
+  std::string_view Bytes() const { return ownBytes.empty() ? viewedBytes : std::string_view(ownBytes); }
+
+  // The name as chmlib compares it: up to its first NUL.
   std::string_view NameOf(DirectoryName name) const {
-    return std::string_view(bytes).substr(name.at, name.length);
+    const std::string_view stored = Bytes().substr(name.at, name.length);
+    return stored.substr(0, std::min(stored.find('\0'), stored.size()));
   }
 };
 
+// Decodes a chunk that keeps its bytes.
 DirectoryChunk DecodeDirectoryChunk(std::string chunk);
+// Decodes a chunk whose bytes stay where they are; they must outlive the result.
+DirectoryChunk DecodeDirectoryChunk(std::string_view chunk);
 
 // strcasecmp in the C locale (A-Z folded), which orders chmlib's lookups.
 int CompareChmNames(std::string_view left, std::string_view right);

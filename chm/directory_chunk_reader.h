@@ -1,0 +1,40 @@
+// Reads the chunks of a CHM directory for the container check. A real directory is
+// a few hundred chunks of 4 KiB, all of which the check visits, so it is read from
+// the file in one go and decoded in place; a directory too large for that (only a
+// hostile header declares one) is read chunk by chunk as the walk reaches them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "chm/bounded_file_reader.h"
+#include "chm/chm_directory_chunk.h"
+
+struct DirectoryLayout {
+  uint64_t chunksOffset = 0;  // file offset of chunk 0
+  uint32_t chunkSize = 0;
+  uint64_t chunkCount = 0;    // as many as the header's directory length holds
+  int32_t rootChunk = -1;     // the index root, or the first listing chunk without an index
+};
+
+class DirectoryChunkReader {
+ public:
+  // Above this many bytes the directory is not held in memory whole.
+  static constexpr uint64_t kMaxWholeDirectoryBytes = uint64_t{16} << 20;
+
+  DirectoryChunkReader(const BoundedFileReader& file, const DirectoryLayout& layout);
+
+  const DirectoryLayout& Layout() const { return layout_; }
+
+  // Chunk `number` decoded; nothing when it lies outside the directory or (partly)
+  // past the end of the file. The chunk may refer to this reader's bytes: it must not
+  // outlive the reader.
+  std::optional<DirectoryChunk> Read(int32_t number) const;
+
+ private:
+  const BoundedFileReader& file_;
+  DirectoryLayout layout_;
+  // Every chunk that lies wholly inside the file, when the directory is small enough.
+  std::optional<std::string> whole_;
+};
