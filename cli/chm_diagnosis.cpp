@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "chm/chm_container_check.h"
+#include "chmfile.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
@@ -34,6 +35,11 @@ std::optional<std::string> DiagnoseChmFile(const std::string& path) {
   if (handle == nullptr) return "damaged or truncated CHM file (it cannot be opened)";
   chm_close(handle);
   return std::nullopt;
+}
+
+bool HasFullTextIndex(const CHMFile& file) {
+  chmUnitInfo index{};
+  return file.ResolveObject(std::string("/$FIftiMain"), index);
 }
 
 }  // namespace cli

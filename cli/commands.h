@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_format.h"
+#include "cli/terminal.h"
+
 class CHMParser;
 
 namespace cli {
@@ -16,7 +19,7 @@ constexpr int kExitUnusable = 2;
 
 struct InfoOptions {
   std::string chmPath;
-  bool json = false;
+  OutputFormat format = OutputFormat::kPlain;  // plain or json
 };
 int RunInfo(const InfoOptions& options);
 
@@ -34,7 +37,9 @@ struct SearchOptions {
   bool synonyms = false;
   bool stopWords = false;
   size_t limit = 0;  // 0: every result
-  bool json = false;
+  OutputFormat format = OutputFormat::kPlain;
+  ColorChoice color = ColorChoice::kAuto;
+  std::string synonymsFile;  // empty: the default list (DefaultSynonymsPath)
 };
 int RunSearch(const SearchOptions& options);
 
@@ -42,8 +47,8 @@ int RunSearch(const SearchOptions& options);
 // name the file wherever the user stands.
 std::string AbsolutePath(const std::string& path);
 
-// Checks `path` (CheckUsable) and builds its search set in `engine`; prints the
-// reason and returns false when either fails.
+// Builds the search set of `path` in `engine`; prints the reason and returns
+// false when that fails.
 bool OpenHelpSet(const std::string& path, CHMParser& engine);
 
 // Prints "chmsearch: <file>: <reason>" for a file that could not be opened.

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/chmsearch_impl.h"
-#include "chmfile.h"
 #include "cli/commands.h"
+#include "cli/help_set_report.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -32,43 +32,6 @@ std::string FlagNames(uint32_t flags) {
   add(SEARCH_SYNONYMS, "synonyms");
   add(SEARCH_STOP_WORDS, "stop-words");
   return names;
-}
-
-void ReportMergeNotes(const CHMParser& engine) {
-  for (const CHMParser::MergeNote& note : engine.GetMergeNotes()) {
-    const std::string merging = Utf16ToUtf8(note.mergingFile);
-    const std::string merged = Utf16ToUtf8(note.mergedPath);
-    switch (note.kind) {
-      case CHMParser::MergeNote::Kind::kMissingFile:
-        std::cerr << "chmsearch: warning: " << merging << " merges " << merged
-                  << ", which does not exist; skipped\n";
-        break;
-      case CHMParser::MergeNote::Kind::kNotChmFile:
-        std::cerr << "chmsearch: warning: " << merging << " merges " << merged
-                  << ", which is not a .chm file; skipped\n";
-        break;
-      case CHMParser::MergeNote::Kind::kCycle:
-        std::cerr << "chmsearch: warning: " << merging << " merges " << merged
-                  << ", which merges it in turn (a cycle); each file is searched once\n";
-        break;
-      case CHMParser::MergeNote::Kind::kAlreadyInSet:
-        break;  // several tables of contents naming one file is ordinary
-    }
-  }
-}
-
-void ReportUnopenableMembers(CHMParser& engine) {
-  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
-    CHMFile file;
-    engine.LockChmAccess();
-    const bool opened = file.Open(element.chmPath);
-    file.Close();
-    engine.UnlockChmAccess();
-    if (!opened) {
-      std::cerr << "chmsearch: warning: " << Utf16ToUtf8(element.chmPath)
-                << " cannot be opened as a CHM file; its topics are not searched\n";
-    }
-  }
 }
 
 void PrintJson(const CHM_INFO& info, const CHMParser& engine) {
@@ -111,9 +74,9 @@ int RunInfo(const InfoOptions& options) {
   CHMParser& engine = search.Engine();
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   const CHM_INFO info = engine.GetChmInfo();
-  ReportMergeNotes(engine);
-  ReportUnopenableMembers(engine);
-  if (options.json) PrintJson(info, engine);
+  WarnAboutMergeNotes(engine);
+  WarnAboutUnsearchableMembers(ExamineHelpSet(engine));
+  if (options.format == OutputFormat::kJson) PrintJson(info, engine);
   else PrintText(info, engine);
   return kExitSuccess;
 }

@@ -2,11 +2,12 @@
 #include "cli/lookup_command.h"
 
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "api/chmsearch.h"
 #include "chmfile.h"
+#include "cli/chm_diagnosis.h"
 #include "cli/commands.h"
+#include "cli/lookup_output.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "query/char_folder.h"
@@ -14,8 +15,6 @@
 
 namespace cli {
 namespace {
-
-using platform::Utf16ToUtf8;
 
 // The keyword as the search prepares one: lower-cased (A-Z) as the query parser
 // does, folded for the file's language, trimmed.
@@ -32,35 +31,6 @@ uint32_t SearchFlags(const LookupOptions& options) {
   return flags;
 }
 
-// A lookup fills the occurrences of one keyword record, the first and only one.
-const KEYWORD_OCC_INFO& Occurrence(const CSRTopicInfo& topic) { return topic.occurrences.front(); }
-
-void PrintJson(const CSRTopicInfoArr& topics) {
-  nlohmann::ordered_json out;
-  out["topics"] = nlohmann::ordered_json::array();
-  for (const CSRTopicInfo& topic : topics.Topics()) {
-    out["topics"].push_back({{"path", Utf16ToUtf8(topic.path)},
-                             {"title", Utf16ToUtf8(topic.title)},
-                             {"count", Occurrence(topic).count},
-                             {"positions", Occurrence(topic).positions}});
-  }
-  std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-}
-
-// One line per topic, tab-separated so that scripts can cut fields.
-void PrintText(const CSRTopicInfoArr& topics) {
-  for (const CSRTopicInfo& topic : topics.Topics()) {
-    std::cout << Utf16ToUtf8(topic.path) << "\t" << Utf16ToUtf8(topic.title) << "\t" << Occurrence(topic).count
-              << "\t";
-    const char* separator = "";
-    for (const uint16_t position : Occurrence(topic).positions) {
-      std::cout << separator << position;
-      separator = " ";
-    }
-    std::cout << "\n";
-  }
-}
-
 }  // namespace
 
 int RunLookup(const LookupOptions& options) {
@@ -75,18 +45,22 @@ int RunLookup(const LookupOptions& options) {
     std::cerr << "chmsearch: lookup: the word is empty\n";
     return kExitUnusable;
   }
-  chmUnitInfo index{};
-  if (!file.ResolveObject(std::string("/$FIftiMain"), index)) {
-    std::cerr << "chmsearch: " << path << ": has no full-text index\n";
+  if (!HasFullTextIndex(file)) {
+    std::cerr << "chmsearch: " << path << ": " << kNoFullTextIndex << "\n";
     return kExitUnusable;
   }
   CSRTopicInfoArr topics;
   file.SearchIndex(keyword, topics, 0, 1, SearchFlags(options));
   file.Close();
 
-  if (options.json) PrintJson(topics);
-  else PrintText(topics);
-  return topics.GetCount() > 0 ? kExitSuccess : kExitNothingFound;
+  const bool found = topics.GetCount() > 0;
+  // JSON says "nothing" with its empty list; the line formats would say it with
+  // silence alone.
+  if (!found && options.format != OutputFormat::kJson) {
+    std::cerr << "chmsearch: nothing found for " << options.word << "\n";
+  }
+  PrintLookupTopics(topics, options.format);
+  return found ? kExitSuccess : kExitNothingFound;
 }
 
 }  // namespace cli

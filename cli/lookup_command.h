@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/output_format.h"
+
 namespace cli {
 
 struct LookupOptions {
@@ -12,7 +14,9 @@ struct LookupOptions {
   bool prefix = false;      // words beginning with the keyword
   bool titlesOnly = false;  // only words indexed from topic titles
   bool stem = false;        // words with the keyword's stem
-  bool json = false;        // {"topics": [{"path", "title", "count", "positions"}, ...]}
+  // json: {"topics": [{"path", "title", "count", "positions"}, ...]};
+  // tsv: path, title, count, positions separated by spaces.
+  OutputFormat format = OutputFormat::kPlain;
 };
 
 // Exit status as for the other commands: 0 topics found, 1 none found, 2 usage

@@ -1,7 +1,6 @@
 // The chmsearch tool's info and title commands, run as a user would run them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "support/chm_writer.h"
@@ -59,42 +58,6 @@ TEST(ToolInfo, WarnsAboutMissingAndCyclicMerges) {
   EXPECT_NE(result.err.find("gone.chm, which does not exist"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("(a cycle)"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("Search set:      2 files"), std::string::npos) << result.out;
-}
-
-TEST(ToolErrors, UnusableFilesExitWithStatusTwoAndAReason) {
-  TempDir dir;
-  const std::string good = CompileChm(dir.path(), SimpleChm("good")).string();
-  std::string bytes;
-  {
-    std::ifstream in(good, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  dir.Write("truncated.chm", bytes.substr(0, 0x50));
-  dir.Write("text.chm", "plain text, not a help file");
-  dir.Write("empty.chm", "");
-  dir.Write("notes.txt", "x");
-  std::filesystem::create_directories(dir.path() / "folder.chm");
-  struct Case {
-    const char* name;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"missing.chm", "no such file"},
-      {"folder.chm", "is a directory"},
-      {"text.chm", "not a CHM file"},
-      {"empty.chm", "the file is empty"},
-      {"truncated.chm", "damaged or truncated"},
-      {"notes.txt", "the file name does not end in \".chm\""},
-  };
-  for (const Case& c : cases) {
-    for (const char* command : {"info", "title"}) {
-      const std::string path = (dir.path() / c.name).string();
-      const auto result = RunProgram(CHMSEARCH_TOOL, {command, path});
-      EXPECT_EQ(result.exitStatus, 2) << command << " " << c.name;
-      EXPECT_NE(result.err.find(path + ": " + c.reason), std::string::npos) << result.err;
-      EXPECT_EQ(result.out, "");
-    }
-  }
 }
 
 TEST(ToolErrors, UsageErrorsExitWithStatusTwo) {

@@ -1,0 +1,146 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/help_examples.h"
+#include "cli/lookup_command.h"
+
+namespace cli {
+namespace {
+
+// --format as given, and its older spelling --json. Both may be named as long as
+// they agree; a contradiction is refused rather than guessed at.
+struct FormatArguments {
+  std::string name = "plain";
+  bool json = false;
+  CLI::Option* formatOption = nullptr;
+};
+
+void AddFormatOptions(CLI::App& command, FormatArguments& arguments, const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  arguments.formatOption = command.add_option("--format", arguments.name, "Output form: " + list + " (default plain)")
+                               ->check(CLI::IsMember(names))
+                               ->option_text("FORMAT");
+  command.add_flag("--json", arguments.json, "Same as --format json");
+}
+
+// Throws the parser's own error type, so that the message looks like every other
+// usage error.
+OutputFormat ResolveFormat(const FormatArguments& arguments) {
+  if (arguments.json) {
+    if (arguments.formatOption->count() > 0 && arguments.name != "json") {
+      throw CLI::ValidationError("--json", "contradicts --format " + arguments.name);
+    }
+    return OutputFormat::kJson;
+  }
+  return OutputFormatNamed(arguments.name).value_or(OutputFormat::kPlain);
+}
+
+CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options, FormatArguments& format) {
+  CLI::App* command =
+      app.add_subcommand("info", "Show the help set of a CHM file: root file, merged files, title, language");
+  command->add_option("HELP.chm", options.chmPath, "CHM file")->required()->option_text(" ");
+  AddFormatOptions(*command, format, {"plain", "json"});
+  command->footer(kInfoExamples);
+  return command;
+}
+
+CLI::App* AddTitleCommand(CLI::App& app, TitleOptions& options) {
+  CLI::App* command = app.add_subcommand("title", "Print the title of a CHM file");
+  command->add_option("HELP.chm", options.chmPath, "CHM file")->required()->option_text(" ");
+  command->footer(kTitleExamples);
+  return command;
+}
+
+void AddSearchFlags(CLI::App& command, SearchOptions& options) {
+  command.add_flag("--prefix", options.prefix, "Match words beginning with each keyword");
+  command.add_flag("--titles-only", options.titlesOnly, "Search topic titles only");
+  command.add_flag("--stem", options.stemming, "Match words with the same stem");
+  command.add_flag("--synonyms", options.synonyms, "Expand words by the synonym list");
+  command.add_flag("--stop-words", options.stopWords, "Drop stop words from the query");
+}
+
+CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArguments& format,
+                           std::string& colorName) {
+  CLI::App* command = app.add_subcommand(
+      "search", "Search a help set; words may come as several arguments, an argument holding spaces is a phrase");
+  command->add_option("HELP.chm", options.chmPath, "CHM file; its whole help set is searched")
+      ->required()
+      ->option_text(" ");
+  command->add_option("QUERY", options.query, "Query words and \"quoted phrases\"")
+      ->required()
+      ->option_text(" ");
+  AddSearchFlags(*command, options);
+  command->add_option("-n,--limit", options.limit, "Show at most N results")
+      ->check(CLI::PositiveNumber)
+      ->option_text("N");
+  AddFormatOptions(*command, format, {"plain", "json", "tsv"});
+  command
+      ->add_option("--color", colorName,
+                   "Colour the listing: auto (on a terminal, unless NO_COLOR is set), always or never")
+      ->check(CLI::IsMember({"auto", "always", "never"}))
+      ->option_text("WHEN");
+  command
+      ->add_option("--synonyms-file", options.synonymsFile,
+                   "Synonym and stop-word list for --synonyms and --stop-words, instead of the installed one")
+      ->option_text("FILE");
+  command->footer(kSearchExamples);
+  return command;
+}
+
+CLI::App* AddLookupCommand(CLI::App& app, LookupOptions& options, FormatArguments& format) {
+  CLI::App* command = app.add_subcommand(
+      "lookup", "List the topics one word finds in one CHM file's full-text index (a diagnostic)");
+  command->add_option("HELP.chm", options.chmPath, "CHM file")->required()->option_text(" ");
+  command->add_option("WORD", options.word, "Word to look up")->required()->option_text(" ");
+  command->add_flag("--prefix", options.prefix, "Match index words beginning with the word");
+  command->add_flag("--titles-only", options.titlesOnly, "Only words of topic titles");
+  command->add_flag("--stem", options.stem, "Match words with the same stem");
+  AddFormatOptions(*command, format, {"plain", "json", "tsv"});
+  command->footer(kLookupExamples);
+  return command;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app{"Full-text search over Compiled HTML Help (CHM) files", "chmsearch"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("chmsearch ") + CHMSEARCH_VERSION);
+  app.footer(kToolExamples);
+
+  InfoOptions info;
+  TitleOptions title;
+  SearchOptions search;
+  LookupOptions lookup;
+  FormatArguments infoFormat;
+  FormatArguments searchFormat;
+  FormatArguments lookupFormat;
+  std::string colorName = "auto";
+  CLI::App* infoCommand = AddInfoCommand(app, info, infoFormat);
+  CLI::App* titleCommand = AddTitleCommand(app, title);
+  CLI::App* searchCommand = AddSearchCommand(app, search, searchFormat, colorName);
+  CLI::App* lookupCommand = AddLookupCommand(app, lookup, lookupFormat);
+
+  try {
+    app.parse(argc, argv);
+    info.format = ResolveFormat(infoFormat);
+    search.format = ResolveFormat(searchFormat);
+    lookup.format = ResolveFormat(lookupFormat);
+    search.color = ColorChoiceNamed(colorName).value_or(ColorChoice::kAuto);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? kExitSuccess : kExitUnusable;
+  }
+
+  if (infoCommand->parsed()) return RunInfo(info);
+  if (titleCommand->parsed()) return RunTitle(title);
+  if (searchCommand->parsed()) return RunSearch(search);
+  if (lookupCommand->parsed()) return RunLookup(lookup);
+  return kExitUnusable;
+}
+
+}  // namespace cli

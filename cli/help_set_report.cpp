@@ -1,0 +1,87 @@
+#include "cli/help_set_report.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "chmfile.h"
+#include "cli/chm_diagnosis.h"
+#include "engine/chm_parser.h"
+#include "platform/wide_string.h"
+
+namespace cli {
+namespace {
+
+using platform::Utf16ToUtf8;
+
+bool IsSearchable(const HelpSetMember& member) { return member.opens && member.hasIndex; }
+
+std::string ReasonOf(const HelpSetMember& member) {
+  return member.opens ? kNoFullTextIndex : "cannot be opened as a CHM file";
+}
+
+HelpSetMember Examine(CHMParser& engine, const std::u16string& path) {
+  HelpSetMember member;
+  member.chmPath = Utf16ToUtf8(path);
+  CHMFile file;
+  engine.LockChmAccess();
+  member.opens = file.Open(path);
+  member.hasIndex = member.opens && HasFullTextIndex(file);
+  file.Close();
+  engine.UnlockChmAccess();
+  return member;
+}
+
+void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
+  const std::string merging = Utf16ToUtf8(note.mergingFile);
+  const std::string merged = Utf16ToUtf8(note.mergedPath);
+  switch (note.kind) {
+    case CHMParser::MergeNote::Kind::kMissingFile:
+      std::cerr << "chmsearch: warning: " << merging << " merges " << merged << ", which does not exist; skipped\n";
+      break;
+    case CHMParser::MergeNote::Kind::kNotChmFile:
+      std::cerr << "chmsearch: warning: " << merging << " merges " << merged
+                << ", which is not a .chm file; skipped\n";
+      break;
+    case CHMParser::MergeNote::Kind::kCycle:
+      std::cerr << "chmsearch: warning: " << merging << " merges " << merged
+                << ", which merges it in turn (a cycle); each file is searched once\n";
+      break;
+    case CHMParser::MergeNote::Kind::kAlreadyInSet:
+      break;  // several tables of contents naming one file is ordinary
+  }
+}
+
+}  // namespace
+
+std::vector<HelpSetMember> ExamineHelpSet(CHMParser& engine) {
+  std::vector<HelpSetMember> members;
+  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
+    members.push_back(Examine(engine, element.chmPath));
+  }
+  return members;
+}
+
+void WarnAboutMergeNotes(const CHMParser& engine) {
+  for (const CHMParser::MergeNote& note : engine.GetMergeNotes()) WarnAboutMergeNote(note);
+}
+
+void WarnAboutUnsearchableMembers(const std::vector<HelpSetMember>& members) {
+  for (const HelpSetMember& member : members) {
+    if (IsSearchable(member)) continue;
+    std::cerr << "chmsearch: warning: " << member.chmPath << ": " << ReasonOf(member)
+              << "; its topics are not searched\n";
+  }
+}
+
+bool CheckSearchable(const std::vector<HelpSetMember>& members) {
+  if (std::any_of(members.begin(), members.end(), IsSearchable)) {
+    WarnAboutUnsearchableMembers(members);
+    return true;
+  }
+  for (const HelpSetMember& member : members) {
+    std::cerr << "chmsearch: " << member.chmPath << ": " << ReasonOf(member) << "\n";
+  }
+  return false;
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+// The line on standard error that tells a person at a terminal how far a search
+// of a help set of many files has come.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "engine/chm_parser.h"
+
+namespace cli {
+
+class ProgressLine {
+ public:
+  // Draws on `out` only when `enabled` (the caller knows whether `out` is a
+  // terminal); a disabled line writes nothing at all.
+  ProgressLine(std::ostream& out, bool enabled);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Redraws the line in place. A help set of one file shows nothing: its search
+  // has no steps worth telling.
+  void Show(const CHMParser::SearchProgress& progress);
+  // Blanks what was drawn and returns the cursor to the start of the line, so
+  // that whatever is printed next starts on a clean line.
+  void Erase();
+
+  // "searching 2 of 5 files…", "cutting summaries…".
+  static std::string TextOf(const CHMParser::SearchProgress& progress);
+
+ private:
+  std::ostream& out;
+  bool enabled;
+  size_t drawnColumns = 0;  // the widest text drawn since the line was last blank
+  std::string drawnText;    // what the line shows now
+};
+
+}  // namespace cli

@@ -1,0 +1,57 @@
+#include "cli/synonyms_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "api/chmsearch_impl.h"
+#include "platform/file_system.h"
+#include "platform/wide_string.h"
+#include "query/syn_stop_handler.h"
+
+namespace cli {
+namespace {
+
+// Without the UTF-8 mark a list is read as UTF-16, as lists saved by Windows
+// tools are; an editor's plain UTF-8 file then reads as nonsense.
+bool StartsWithByteOrderMark(const std::string& path) {
+  char start[3] = {};
+  std::ifstream in(path, std::ios::binary);
+  in.read(start, sizeof start);
+  const bool utf8 = in.gcount() == 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0;
+  const bool utf16 = in.gcount() >= 2 && std::memcmp(start, "\xFF\xFE", 2) == 0;
+  return utf8 || utf16;
+}
+
+}  // namespace
+
+// CHMSEARCH_INSTALLED_SYNONYMS comes from the build: <datadir>/chmsearch/synonyms.xml.
+std::string DefaultSynonymsPath() {
+  const std::string besideProgram = platform::PathToNative(CCHMSearchImpl::GetSynonymsPath());
+  if (platform::IsExistingFile(besideProgram)) return besideProgram;
+  return CHMSEARCH_INSTALLED_SYNONYMS;
+}
+
+std::optional<std::string> DiagnoseSynonymsFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return "no such file";
+    return std::string("cannot be examined: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return "is a directory, not a synonym list";
+  if (!S_ISREG(info.st_mode)) return "is not a regular file";
+  if (!std::ifstream(path)) return std::string("cannot be read: ") + std::strerror(errno);
+  if (info.st_size == 0) return "the file is empty";
+  // The language passed here is replaced by the one the list names.
+  CSynStopHandler list;
+  if (list.Load(0, path)) return std::nullopt;
+  std::string reason =
+      "not a synonym list (it needs <synonym-list> with <lcid>, <list-data> and at least one <syn> group of "
+      "<word> elements)";
+  if (!StartsWithByteOrderMark(path)) reason += "; a UTF-8 list must begin with a byte-order mark";
+  return reason;
+}
+
+}  // namespace cli
