@@ -40,6 +40,7 @@ TEST(SharedLibrary, ExportsOnlyTheSearchClassOfOurOwn) {
     // "<address> <type> <name>"; version nodes are absolute symbols of their own.
     const std::string name = line.size() > 19 ? line.substr(19) : line;
     if (line.find(" A ") != std::string::npos) continue;
+    if (name.rfind("chmsearch_", 0) == 0) continue;  // the C interface, checked in tests/c_api
     EXPECT_NE(name.find("CCHMSearch"), std::string::npos) << "unexpected export: " << line;
     ++searchClassSymbols;
   }

@@ -1,0 +1,53 @@
+// The C entry points libchmsearch.so exports: every one of them, and no other C
+// symbol of ours.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::set<std::string> kEntryPoints = {
+    "chmsearch_create",        "chmsearch_destroy",           "chmsearch_get_help_set_info",
+    "chmsearch_get_title",     "chmsearch_help_set_info_free", "chmsearch_results_count",
+    "chmsearch_results_free",  "chmsearch_results_get",        "chmsearch_search",
+    "chmsearch_set_help_set",  "chmsearch_status_message",     "chmsearch_string_free",
+    "chmsearch_version",
+};
+
+std::string Output(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string text;
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
+  return text;
+}
+
+TEST(CInterfaceSymbols, ExactlyTheEntryPointsAreExported) {
+  const std::string symbols = Output(std::string("nm -D --defined-only ") + CHMSEARCH_SHARED_LIBRARY);
+  ASSERT_FALSE(symbols.empty());
+  std::istringstream lines(symbols);
+  std::string address, type, name;
+  std::set<std::string> exported;
+  while (lines >> address >> type >> name) {
+    if (name.rfind("chmsearch", 0) == 0) exported.insert(name);
+  }
+  EXPECT_EQ(exported, kEntryPoints);
+}
+
+TEST(CInterfaceSymbols, EveryEntryPointIsFoundByDlsym) {
+  void* library = dlopen(CHMSEARCH_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const std::string& name : kEntryPoints) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+  using VersionFunction = const char* (*)();
+  const auto version = reinterpret_cast<VersionFunction>(dlsym(library, "chmsearch_version"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_STREQ(version(), CHMSEARCH_PROJECT_VERSION);
+  dlclose(library);
+}
+
+}  // namespace
