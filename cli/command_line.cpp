@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/help_examples.h"
 #include "cli/lookup_command.h"
+#include "cli/synonyms_file.h"
+#include "cli/serve/serve_command.h"
 
 namespace cli {
 namespace {
@@ -105,6 +108,40 @@ CLI::App* AddLookupCommand(CLI::App& app, LookupOptions& options, FormatArgument
   return command;
 }
 
+CLI::App* AddServeCommand(CLI::App& app, ServeOptions& options, bool& noBrowser) {
+  CLI::App* command = app.add_subcommand(
+      "serve", "Browse and search a help set in the web browser, served on 127.0.0.1 only");
+  command->add_option("HELP.chm", options.chmPath, "CHM file; its whole help set is served")
+      ->required()
+      ->option_text(" ");
+  command->add_option("--port", options.port, "Port on 127.0.0.1 (default: a free one, printed)")
+      ->check(CLI::Range(0, 65535))
+      ->option_text("PORT");
+  command->add_flag("--no-browser", noBrowser, "Print the viewer's address without opening a browser");
+  command
+      ->add_option("--synonyms-file", options.synonymsPath,
+                   "Synonym and stop-word list for the viewer's synonym and stop-word options")
+      ->option_text("FILE");
+  command->footer(kServeExamples);
+  return command;
+}
+
+// The viewer's default list is the tool's, and the list and the help set get the
+// same checks, with the same messages, as they do for `search`.
+int RunServeCommand(ServeOptions options) {
+  if (options.synonymsPath.empty()) {
+    options.synonymsPath = DefaultSynonymsPath();
+  } else if (const auto reason = DiagnoseSynonymsFile(options.synonymsPath)) {
+    std::cerr << "chmsearch: " << options.synonymsPath << ": " << *reason << "\n";
+    return kExitUnusable;
+  } else {
+    options.synonymsPath = AbsolutePath(options.synonymsPath);
+  }
+  options.chmPath = AbsolutePath(options.chmPath);
+  if (CheckUsable(options.chmPath) != kExitSuccess) return kExitUnusable;
+  return RunServe(options);
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -117,6 +154,7 @@ int RunCommandLine(int argc, char** argv) {
   TitleOptions title;
   SearchOptions search;
   LookupOptions lookup;
+  ServeOptions serve;
   FormatArguments infoFormat;
   FormatArguments searchFormat;
   FormatArguments lookupFormat;
@@ -125,6 +163,8 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* titleCommand = AddTitleCommand(app, title);
   CLI::App* searchCommand = AddSearchCommand(app, search, searchFormat, colorName);
   CLI::App* lookupCommand = AddLookupCommand(app, lookup, lookupFormat);
+  bool noBrowser = false;
+  CLI::App* serveCommand = AddServeCommand(app, serve, noBrowser);
 
   try {
     app.parse(argc, argv);
@@ -132,6 +172,7 @@ int RunCommandLine(int argc, char** argv) {
     search.format = ResolveFormat(searchFormat);
     lookup.format = ResolveFormat(lookupFormat);
     search.color = ColorChoiceNamed(colorName).value_or(ColorChoice::kAuto);
+    serve.openBrowser = !noBrowser;
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? kExitSuccess : kExitUnusable;
   }
@@ -140,6 +181,7 @@ int RunCommandLine(int argc, char** argv) {
   if (titleCommand->parsed()) return RunTitle(title);
   if (searchCommand->parsed()) return RunSearch(search);
   if (lookupCommand->parsed()) return RunLookup(lookup);
+  if (serveCommand->parsed()) return RunServeCommand(serve);
   return kExitUnusable;
 }
 

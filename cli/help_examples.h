@@ -10,6 +10,7 @@ inline constexpr const char* kToolExamples = R"--(Examples:
   chmsearch info help.chm
   chmsearch title help.chm
   chmsearch lookup help.chm printer
+  chmsearch serve help.chm
 
 Run "chmsearch COMMAND --help" for the options of one command.
 Exit status: 0 success, 1 nothing found, 2 usage error or unusable input.)--";
@@ -35,5 +36,11 @@ inline constexpr const char* kLookupExamples = R"--(Examples:
   chmsearch lookup help.chm printer           topics of this file's index holding the word
   chmsearch lookup --prefix help.chm print    every indexed word beginning with "print"
   chmsearch lookup --titles-only --format json help.chm setup)--";
+
+inline constexpr const char* kServeExamples = R"--(Examples:
+  chmsearch serve help.chm                    opens the viewer in the browser
+  chmsearch serve --port 8080 --no-browser help.chm
+                                              then open http://127.0.0.1:8080/ yourself
+Stop the server with Ctrl+C.)--";
 
 }  // namespace cli

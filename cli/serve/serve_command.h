@@ -1,0 +1,19 @@
+// `chmsearch serve`: a browser help viewer for one help set on 127.0.0.1.
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+struct ServeOptions {
+  std::string chmPath;
+  int port = 0;  // 0: a free port, printed
+  bool openBrowser = true;
+  std::string synonymsPath;  // empty: the library's Resources/synonyms.xml beside the program
+};
+
+// Serves until SIGINT or SIGTERM; returns the exit status: 0 after such a stop,
+// 2 when the file cannot be opened or the port cannot be had.
+int RunServe(const ServeOptions& options);
+
+}  // namespace cli

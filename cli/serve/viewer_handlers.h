@@ -1,0 +1,38 @@
+// What the server answers: the viewer page and its files, the JSON API, and the
+// files inside the help set's CHM files below "/topic/".
+#pragma once
+
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace cli::serve {
+
+class HelpSetHost;
+
+class ViewerHandlers {
+ public:
+  explicit ViewerHandlers(HelpSetHost& host) : host_(host) {}
+
+  // "/", "/viewer.js", ...: the embedded files of the page.
+  void Asset(const httplib::Request& request, httplib::Response& response) const;
+  void HelpSet(const httplib::Request& request, httplib::Response& response) const;
+  void Contents(const httplib::Request& request, httplib::Response& response) const;
+  // "/api/search?q=<query>&prefix=1&...": flags by their names in kSearchFlags.
+  void Search(const httplib::Request& request, httplib::Response& response) const;
+  // "/topic/<file index>/<path>": a file of the set, or a redirect for a path that
+  // names another CHM file ("/topic/0/other.chm::/page.htm").
+  void Topic(const httplib::Request& request, httplib::Response& response) const;
+
+  static void NotFound(httplib::Response& response);
+
+ private:
+  void RedirectToChm(const std::string& reference, httplib::Response& response) const;
+
+  HelpSetHost& host_;
+};
+
+}  // namespace cli::serve

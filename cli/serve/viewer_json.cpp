@@ -1,0 +1,74 @@
+#include "cli/serve/viewer_json.h"
+
+#include "cli/serve/contents_tree.h"
+#include "cli/serve/help_set_host.h"
+#include "platform/wide_string.h"
+
+namespace cli::serve {
+namespace {
+
+using platform::Utf16ToUtf8;
+
+std::string FileNameOf(const std::u16string& path) {
+  const std::size_t slash = path.rfind(u'/');
+  return Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::string JsonText(const nlohmann::json& json) {
+  const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string escaped;
+  escaped.reserve(text.size());
+  // Outside strings JSON holds none of these characters, so each one is inside a
+  // string, where its \u escape means the same character.
+  for (const char c : text) {
+    if (c == '<') escaped += "\\u003c";
+    else if (c == '>') escaped += "\\u003e";
+    else if (c == '&') escaped += "\\u0026";
+    else escaped += c;
+  }
+  return escaped;
+}
+
+nlohmann::json HelpSetJson(const HelpSetHost& host) {
+  const CHM_INFO& info = host.Info();
+  nlohmann::json flags = nlohmann::json::array();
+  for (const SearchFlag& flag : kSearchFlags) {
+    if ((info.supportedFlags & flag.bit) != 0) flags.push_back(std::string(flag.name));
+  }
+  nlohmann::json files = nlohmann::json::array();
+  for (std::size_t i = 0; i < host.Files().Count(); ++i) {
+    files.push_back({{"name", FileNameOf(host.Files().Path(i))}, {"title", Utf16ToUtf8(host.FileTitles().at(i))}});
+  }
+  return {{"title", Utf16ToUtf8(info.title)},
+          {"defaultTopic", host.TopicUrlOf(info.defaultTopicUrl)},
+          {"flags", flags},
+          {"files", files}};
+}
+
+nlohmann::json ContentsJson(const std::vector<ContentsNode>& nodes) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const ContentsNode& node : nodes) {
+    nlohmann::json entry = {{"name", node.name}};
+    if (!node.url.empty()) entry["url"] = node.url;
+    if (!node.children.empty()) entry["children"] = ContentsJson(node.children);
+    array.push_back(std::move(entry));
+  }
+  return array;
+}
+
+nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULTS_SET>& results,
+                           const HelpSetHost& host) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const RESULTS_SET& result : results) {
+    array.push_back({{"rank", result.rank},
+                     {"topicTitle", Utf16ToUtf8(result.topicTitle)},
+                     {"chmTitle", Utf16ToUtf8(result.chmTitle)},
+                     {"summary", Utf16ToUtf8(result.summary)},
+                     {"url", host.TopicUrlOf(result.url)}});
+  }
+  return {{"query", Utf16ToUtf8(query)}, {"results", array}};
+}
+
+}  // namespace cli::serve

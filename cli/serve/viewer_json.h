@@ -1,0 +1,42 @@
+// The JSON documents the viewer page reads: the help set, its contents tree and
+// search results. Every text in them comes from CHM files, so besides JSON's own
+// escaping the characters that HTML treats as markup ("<", ">", "&") are written
+// as \u escapes: a document that is somehow read as HTML still holds no tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "chmsearch.h"
+
+namespace cli::serve {
+
+class HelpSetHost;
+struct ContentsNode;
+
+// One search flag as the viewer offers it: its query parameter and bit.
+struct SearchFlag {
+  std::string_view name;
+  uint32_t bit;
+};
+inline constexpr SearchFlag kSearchFlags[] = {
+    {"prefix", SEARCH_PREFIX_MATCH}, {"titles", SEARCH_TITLES_ONLY}, {"stemming", SEARCH_STEMMING},
+    {"synonyms", SEARCH_SYNONYMS},   {"stopwords", SEARCH_STOP_WORDS},
+};
+
+// `json` as text, with "<", ">" and "&" escaped and malformed text replaced.
+std::string JsonText(const nlohmann::json& json);
+
+// {"title", "defaultTopic", "flags": [names of the supported flags], "files": [...]}
+nlohmann::json HelpSetJson(const HelpSetHost& host);
+// [{"name", "url"?, "children"?}, ...]
+nlohmann::json ContentsJson(const std::vector<ContentsNode>& nodes);
+// {"query", "results": [{"rank", "topicTitle", "chmTitle", "summary", "url"}, ...]}
+nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULTS_SET>& results,
+                           const HelpSetHost& host);
+
+}  // namespace cli::serve

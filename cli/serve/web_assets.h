@@ -1,0 +1,18 @@
+// The viewer page's own files (cli/serve/web/), compiled into the program so that
+// an installed tool needs no data files beside it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace cli::serve {
+
+struct WebAsset {
+  std::string_view content;
+  std::string_view mimeType;
+};
+
+// The file `name` of the web folder ("index.html", "viewer.js", ...).
+std::optional<WebAsset> FindWebAsset(std::string_view name);
+
+}  // namespace cli::serve

@@ -1,0 +1,48 @@
+// A running viewer for tests: a help set opened in-process, its server on a free
+// loopback port and an HTTP client talking to it.
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/serve/help_server.h"
+#include "cli/serve/help_set_host.h"
+
+namespace serve_testing {
+
+class RunningViewer {
+ public:
+  explicit RunningViewer(const std::filesystem::path& chmPath);
+  ~RunningViewer();
+
+  httplib::Client& Client() { return *client_; }
+  cli::serve::HelpServer& Server() { return *server_; }
+  cli::serve::HelpSetHost& Host() { return host_; }
+
+ private:
+  cli::serve::HelpSetHost host_;
+  std::unique_ptr<cli::serve::HelpServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// The root file of a fixture help set compiled once per test run: "tricky.chm"
+// (whose title and first topic's title hold "<script>" tags) merging "child.chm".
+//
+// tricky.chm: intro.htm (links to child.chm by ms-its:), sub/deep.htm (links back
+// up with "../intro.htm"), isolation.htm (a script that tries to reach the viewer
+// page). child.chm: child_page.htm.
+const std::filesystem::path& TrickyHelpSet();
+
+inline constexpr const char* kTrickyTitle = "<script>window.titleRan=1</script> Tricky Help";
+// The compiler keeps the tags of this title in the table of contents but drops
+// them from the topic's own title.
+inline constexpr const char* kTrickyTopicTitle = "<script>window.topicRan=1</script>Lantern intro";
+inline constexpr const char* kTrickyTopicPlainTitle = "Lantern intro";
+
+// The bundled sample help set's root file.
+std::filesystem::path SampleHelpSet();
+
+}  // namespace serve_testing
