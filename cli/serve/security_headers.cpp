@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <string_view>
+
 namespace cli::serve {
 
 void AddCommonHeaders(httplib::Response& response) {
@@ -13,7 +15,9 @@ bool IsLocalHost(const httplib::Request& request, int port) {
   if (!request.has_header("Host")) return false;
   const std::string host = request.get_header_value("Host");
   const std::string suffix = ":" + std::to_string(port);
-  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+  if (host.size() <= suffix.size() || !host.ends_with(suffix)) return false;
+  const std::string_view name = std::string_view(host).substr(0, host.size() - suffix.size());
+  return name == "127.0.0.1" || name == "localhost";
 }
 
 }  // namespace cli::serve
