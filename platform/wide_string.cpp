@@ -1,6 +1,7 @@
 #include "platform/wide_string.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 
 namespace platform {
@@ -165,8 +166,18 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 bool HasNonAscii(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  // Whole topic pages pass through here: eight bytes are tested at a time.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t at = 0;
+  for (; bytes.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) return true;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<uint8_t>(bytes[at]) >= 0x80) return true;
+  }
+  return false;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

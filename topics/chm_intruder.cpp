@@ -1,6 +1,7 @@
 #include "topics/chm_intruder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -83,8 +84,13 @@ std::string CHMIntruder::ReadPageBytes(const CHMFile& file, const chmUnitInfo& p
   }
   bytes.resize(filled);
   // Zero bytes become spaces: the text after one stays part of the page, and no
-  // NUL reaches the decoded text.
-  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+  // NUL reaches the decoded text. Pages seldom hold any, so they are looked for with
+  // memchr rather than visited byte by byte.
+  char* const end = bytes.data() + bytes.size();
+  char* zero = bytes.data();
+  while ((zero = static_cast<char*>(std::memchr(zero, '\0', static_cast<size_t>(end - zero)))) != nullptr) {
+    *zero++ = ' ';
+  }
   return bytes;
 }
 

@@ -36,6 +36,20 @@ TEST(WideString, Utf8RoundTripAndRepair) {
   EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
 }
 
+// The test runs eight bytes at a time and then byte by byte: a high byte is found
+// wherever it stands.
+TEST(WideString, NonAsciiIsFoundAtAnyPosition) {
+  EXPECT_FALSE(platform::HasNonAscii(""));
+  EXPECT_FALSE(platform::HasNonAscii(std::string(37, 'a') + std::string(1, '\x7f')));
+  for (size_t length : {1u, 7u, 8u, 9u, 16u, 23u}) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\x80';
+      EXPECT_TRUE(platform::HasNonAscii(text)) << length << " " << at;
+    }
+  }
+}
+
 TEST(CodePage, LanguagePicksTheCodePage) {
   struct Case {
     uint32_t lcid;
