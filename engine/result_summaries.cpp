@@ -1,4 +1,5 @@
 // The summary of every result in the host's vector, cut from its topic page.
+#include <algorithm>
 #include <map>
 
 #include "chmfile.h"
@@ -9,8 +10,35 @@
 #include "topics/chm_intruder.h"
 
 namespace {
+
 constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
+
+// A result whose page is found in its file, and where that page lies.
+struct PlacedResult {
+  size_t result;
+  chmUnitInfo page;
+};
+
+// The results of one file whose pages exist, in the order the pages are stored.
+// Pages read in rank order jump about the compressed data, and chmlib decompresses
+// a block again each time it has left its cache (and the block before it, to rebuild
+// its decoder state); read in storage order each block is decompressed about once.
+// Summaries depend on the page alone, so the order changes no result.
+std::vector<PlacedResult> InStorageOrder(const CHMFile& file, const std::vector<size_t>& resultIndices,
+                                         const std::vector<std::u16string>& topicPaths) {
+  std::vector<PlacedResult> placed;
+  placed.reserve(resultIndices.size());
+  for (size_t i : resultIndices) {
+    PlacedResult entry{i, {}};
+    if (CHMIntruder::FindPage(file, topicPaths[i], entry.page)) placed.push_back(entry);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const PlacedResult& a, const PlacedResult& b) {
+    return a.page.space != b.page.space ? a.page.space < b.page.space : a.page.start < b.page.start;
+  });
+  return placed;
 }
+
+}  // namespace
 
 bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                                std::u16string& topicPath) {
@@ -48,14 +76,13 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
     ChmAccessGuard guard(*this);
     CHMFile file;
     const bool opened = !chmPath.empty() && file.Open(chmPath, &checkedContainers);
-    const uint32_t lcid = opened ? file.GetLcid() : 0;
-    for (size_t i : byFile[chmPath]) {
-      std::u16string summary;
-      if (opened) {
-        CHMIntruder intruder(file);
-        intruder.GetSummary(topicPaths[i], summaryKeywords, summary, lcid);
-      }
-      results[i].summary = std::move(summary);
+    // Every summary is rebuilt: results whose page is missing get none.
+    for (size_t i : byFile[chmPath]) results[i].summary.clear();
+    if (!opened) continue;
+    const uint32_t lcid = file.GetLcid();
+    for (const PlacedResult& placed : InStorageOrder(file, byFile[chmPath], topicPaths)) {
+      CHMIntruder intruder(file);
+      intruder.GetSummaryAt(placed.page, summaryKeywords, results[placed.result].summary, lcid);
     }
   }
   summaryKeywords.clear();

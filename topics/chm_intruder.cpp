@@ -27,6 +27,10 @@ bool IsFolder(const chmUnitInfo& unit) {
 
 CHMIntruder::CHMIntruder(const std::u16string& chmPath_) : chmPath(chmPath_) {}
 
+bool CHMIntruder::FindPage(const CHMFile& file, const std::u16string& topicPath, chmUnitInfo& page) {
+  return file.ResolveObject(InternalPath(topicPath), page) && !IsFolder(page);
+}
+
 CHMIntruder::CHMIntruder(const CHMFile& openFile_)
     : chmPath(openFile_.GetChmPath()), borrowedFile(&openFile_) {}
 
@@ -52,11 +56,21 @@ void CHMIntruder::CloseStorage() {
 TopicStatus CHMIntruder::ReadTopic(const std::u16string& topicPath, std::u16string& text) {
   OpenStorage();
   if (openFile == nullptr) return kTopicFail;
-
   chmUnitInfo page{};
+  const bool found = FindPage(*openFile, topicPath, page);
+  return ReadOpenTopic(found ? &page : nullptr, text);
+}
+
+TopicStatus CHMIntruder::ReadTopicAt(const chmUnitInfo& page, std::u16string& text) {
+  OpenStorage();
+  if (openFile == nullptr) return kTopicFail;
+  return ReadOpenTopic(&page, text);
+}
+
+TopicStatus CHMIntruder::ReadOpenTopic(const chmUnitInfo* page, std::u16string& text) {
   std::u16string pageText;
-  if (openFile->ResolveObject(InternalPath(topicPath), page) && !IsFolder(page)) {
-    const std::string bytes = ReadPageBytes(*openFile, page);
+  if (page != nullptr) {
+    const std::string bytes = ReadPageBytes(*openFile, *page);
     // Decoded while the file is open: its language picks the code page.
     if (!bytes.empty()) pageText = openFile->DecodeText(bytes);
   }
@@ -99,6 +113,18 @@ void CHMIntruder::GetSummary(const std::u16string& topicPath,
                              std::u16string& summary, uint32_t lcid) {
   std::u16string text;
   if (IsTopicFailure(ReadTopic(topicPath, text))) return;
+  SummarizeText(text, keywords, summary, lcid);
+}
+
+void CHMIntruder::GetSummaryAt(const chmUnitInfo& page, const std::vector<std::u16string>& keywords,
+                               std::u16string& summary, uint32_t lcid) {
+  std::u16string text;
+  if (IsTopicFailure(ReadTopicAt(page, text))) return;
+  SummarizeText(text, keywords, summary, lcid);
+}
+
+void CHMIntruder::SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,
+                                std::u16string& summary, uint32_t lcid) {
   if (!ExtractBodyText(text)) return;
   charCountSummary = UsesCharCountSummary(lcid);
   summary = BuildSummary(text, keywords, charCountSummary);

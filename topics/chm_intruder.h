@@ -44,6 +44,12 @@ class CHMIntruder {
   // the document. kTopicFail when the CHM file cannot be opened; kTopicOk otherwise,
   // also when no such page exists (or it has no bytes): `text` is then untouched.
   TopicStatus ReadTopic(const std::u16string& topicPath, std::u16string& text);
+  // The same for a page FindPage found in the file this object reads.
+  TopicStatus ReadTopicAt(const chmUnitInfo& page, std::u16string& text);
+
+  // Where the page `topicPath` lies in the open `file`; false when there is no such
+  // page (or the path names a folder).
+  static bool FindPage(const CHMFile& file, const std::u16string& topicPath, chmUnitInfo& page);
 
   // Reduces the HTML of a page to the trimmed lines of its body of at least three
   // characters, each ended by a line feed. False, with `text` untouched, when the
@@ -58,6 +64,9 @@ class CHMIntruder {
   // from it. `summary` is assigned only when the page's body text was extracted.
   void GetSummary(const std::u16string& topicPath, const std::vector<std::u16string>& keywords,
                   std::u16string& summary, uint32_t lcid);
+  // The same for a page FindPage found in the file this object reads.
+  void GetSummaryAt(const chmUnitInfo& page, const std::vector<std::u16string>& keywords,
+                    std::u16string& summary, uint32_t lcid);
   // The language class chosen by the last GetSummary that reached the summary; false
   // before.
   bool UsesCharCountClass() const { return charCountSummary; }
@@ -76,6 +85,10 @@ class CHMIntruder {
  private:
   // The page's bytes, at most kMaxTopicBytes, zero bytes already made spaces.
   static std::string ReadPageBytes(const CHMFile& file, const chmUnitInfo& page);
+  // Reads `page` (null: there is none) from the open storage, then closes it.
+  TopicStatus ReadOpenTopic(const chmUnitInfo* page, std::u16string& text);
+  void SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,
+                     std::u16string& summary, uint32_t lcid);
 
   std::u16string chmPath;
   const CHMFile* borrowedFile = nullptr;
