@@ -1,5 +1,6 @@
 // The summary of every result in the host's vector, cut from its topic page.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "chmfile.h"
@@ -13,10 +14,21 @@ namespace {
 
 constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
 
-// A result whose page is found in its file, and where that page lies.
+// A result whose page is found in its file, and where that page's bytes lie (the
+// page's path is not kept: a large result list would hold half a kilobyte per hit).
 struct PlacedResult {
   size_t result;
-  chmUnitInfo page;
+  int space;
+  uint64_t start;
+  uint64_t length;
+
+  chmUnitInfo Page() const {
+    chmUnitInfo page{};
+    page.space = space;
+    page.start = start;
+    page.length = length;
+    return page;
+  }
 };
 
 // The results of one file whose pages exist, in the order the pages are stored.
@@ -29,11 +41,11 @@ std::vector<PlacedResult> InStorageOrder(const CHMFile& file, const std::vector<
   std::vector<PlacedResult> placed;
   placed.reserve(resultIndices.size());
   for (size_t i : resultIndices) {
-    PlacedResult entry{i, {}};
-    if (CHMIntruder::FindPage(file, topicPaths[i], entry.page)) placed.push_back(entry);
+    chmUnitInfo page{};
+    if (CHMIntruder::FindPage(file, topicPaths[i], page)) placed.push_back({i, page.space, page.start, page.length});
   }
   std::stable_sort(placed.begin(), placed.end(), [](const PlacedResult& a, const PlacedResult& b) {
-    return a.page.space != b.page.space ? a.page.space < b.page.space : a.page.start < b.page.start;
+    return a.space != b.space ? a.space < b.space : a.start < b.start;
   });
   return placed;
 }
@@ -82,7 +94,7 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
     const uint32_t lcid = file.GetLcid();
     for (const PlacedResult& placed : InStorageOrder(file, byFile[chmPath], topicPaths)) {
       CHMIntruder intruder(file);
-      intruder.GetSummaryAt(placed.page, summaryKeywords, results[placed.result].summary, lcid);
+      intruder.GetSummaryAt(placed.Page(), summaryKeywords, results[placed.result].summary, lcid);
     }
   }
   summaryKeywords.clear();
