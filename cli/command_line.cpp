@@ -2,13 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/help_examples.h"
 #include "cli/lookup_command.h"
-#include "cli/synonyms_file.h"
 #include "cli/serve/serve_command.h"
 
 namespace cli {
@@ -124,22 +122,6 @@ CLI::App* AddServeCommand(CLI::App& app, ServeOptions& options, bool& noBrowser)
       ->option_text("FILE");
   command->footer(kServeExamples);
   return command;
-}
-
-// The viewer's default list is the tool's, and the list and the help set get the
-// same checks, with the same messages, as they do for `search`.
-int RunServeCommand(ServeOptions options) {
-  if (options.synonymsPath.empty()) {
-    options.synonymsPath = DefaultSynonymsPath();
-  } else if (const auto reason = DiagnoseSynonymsFile(options.synonymsPath)) {
-    std::cerr << "chmsearch: " << options.synonymsPath << ": " << *reason << "\n";
-    return kExitUnusable;
-  } else {
-    options.synonymsPath = AbsolutePath(options.synonymsPath);
-  }
-  options.chmPath = AbsolutePath(options.chmPath);
-  if (CheckUsable(options.chmPath) != kExitSuccess) return kExitUnusable;
-  return RunServe(options);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ class CHMParser;
 
 namespace cli {
 
+struct ServeOptions;
+
 constexpr int kExitSuccess = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitUnusable = 2;
@@ -42,6 +44,10 @@ struct SearchOptions {
   std::string synonymsFile;  // empty: the default list (DefaultSynonymsPath)
 };
 int RunSearch(const SearchOptions& options);
+
+// `serve` as the tool runs it: the viewer gets the tool's synonym list and the same
+// checks of its inputs, with the same messages, as `search`.
+int RunServeCommand(ServeOptions options);
 
 // Absolute form of a path given on the command line, so that URLs in the output
 // name the file wherever the user stands.

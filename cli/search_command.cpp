@@ -25,21 +25,6 @@ uint32_t FlagsOf(const SearchOptions& options) {
   return flags;
 }
 
-// The list named by --synonyms-file must be usable: a search quietly running
-// without the list the user asked for would look like a list that does not work.
-bool ChooseSynonymsFile(const SearchOptions& options, std::string& path) {
-  if (options.synonymsFile.empty()) {
-    path = DefaultSynonymsPath();
-    return true;
-  }
-  if (const auto reason = DiagnoseSynonymsFile(options.synonymsFile)) {
-    std::cerr << "chmsearch: " << options.synonymsFile << ": " << *reason << "\n";
-    return false;
-  }
-  path = AbsolutePath(options.synonymsFile);
-  return true;
-}
-
 // Merge warnings and the members a search cannot use; false when none can be.
 bool PrepareHelpSet(CHMParser& engine) {
   WarnAboutMergeNotes(engine);
@@ -73,7 +58,7 @@ void PrintListing(const SearchListing& listing, const SearchOptions& options) {
 
 int RunSearch(const SearchOptions& options) {
   std::string synonymsPath;
-  if (!ChooseSynonymsFile(options, synonymsPath)) return kExitUnusable;
+  if (!ChooseSynonymsFile(options.synonymsFile, synonymsPath)) return kExitUnusable;
   CCHMSearchImpl search;
   CHMParser& engine = search.Engine();
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;

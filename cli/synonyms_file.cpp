@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 
 #include "api/chmsearch_impl.h"
+#include "cli/commands.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "query/syn_stop_handler.h"
@@ -52,6 +54,19 @@ std::optional<std::string> DiagnoseSynonymsFile(const std::string& path) {
       "<word> elements)";
   if (!StartsWithByteOrderMark(path)) reason += "; a UTF-8 list must begin with a byte-order mark";
   return reason;
+}
+
+bool ChooseSynonymsFile(const std::string& requested, std::string& path) {
+  if (requested.empty()) {
+    path = DefaultSynonymsPath();
+    return true;
+  }
+  if (const auto reason = DiagnoseSynonymsFile(requested)) {
+    std::cerr << "chmsearch: " << requested << ": " << *reason << "\n";
+    return false;
+  }
+  path = AbsolutePath(requested);
+  return true;
 }
 
 }  // namespace cli

@@ -17,4 +17,10 @@ std::string DefaultSynonymsPath();
 // "no such file" or "not a synonym list (...)".
 std::optional<std::string> DiagnoseSynonymsFile(const std::string& path);
 
+// The list a command uses: DefaultSynonymsPath() when none is `requested`, else the
+// requested one as an absolute path. A requested list must be usable (a search
+// quietly running without the list the user asked for would look like a list that
+// does not work): false, with the reason printed, when it is not.
+bool ChooseSynonymsFile(const std::string& requested, std::string& path);
+
 }  // namespace cli
