@@ -57,11 +57,6 @@ struct HelpSetInfoObject final : chmsearch_help_set_info {
   std::vector<const char*> filePointers;
 };
 
-// Stands in for a title while the engine reads one: an unpaired low surrogate
-// before a high one, which no decoded title can hold, so it surviving the call
-// means the file could not be read.
-constexpr std::u16string_view kNoTitle = u"\xDFFF\xD800";
-
 template <typename Body>
 chmsearch_status Guarded(Body&& body) noexcept {
   try {
@@ -211,9 +206,7 @@ chmsearch_status chmsearch_get_title(chmsearch_handle* handle, const char* chm_p
   return Guarded([&] {
     CHMTitleInformation info;
     if (handle == nullptr || !ReadUtf8(chm_path, info.chmPath)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
-    info.title = kNoTitle;
-    handle->search.Engine().GetChmTitle(info);
-    if (info.title == kNoTitle) return CHMSEARCH_ERROR_NOT_CHM_FILE;
+    if (!handle->search.Engine().ReadChmTitle(info)) return CHMSEARCH_ERROR_NOT_CHM_FILE;
     *out_title = CopyToCString(platform::Utf16ToUtf8(info.title));
     return CHMSEARCH_OK;
   });

@@ -59,6 +59,9 @@ class CHMParser {
   CHM_INFO GetChmInfo();
   void LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath);
   void GetChmTitle(CHMTitleInformation& info);
+  // GetChmTitle that also says whether the file could be read (false: `info.title`
+  // untouched), for interfaces that report failures.
+  bool ReadChmTitle(CHMTitleInformation& info);
   bool Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& results);
 
   const std::vector<SEARCHSETINFO>& GetSearchSet() const { return searchSet; }

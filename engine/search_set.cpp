@@ -166,10 +166,14 @@ void CHMParser::LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath) 
   if (handler->Load(lcid, platform::PathToNative(synonymsPath))) synStopHandler = std::move(handler);
 }
 
-void CHMParser::GetChmTitle(CHMTitleInformation& info) {
-  if (!ValidateChmFile(info.chmPath)) return;
+void CHMParser::GetChmTitle(CHMTitleInformation& info) { ReadChmTitle(info); }
+
+bool CHMParser::ReadChmTitle(CHMTitleInformation& info) {
+  if (!ValidateChmFile(info.chmPath)) return false;
   // The file is closed before the unit is given back, like every other access.
   ChmAccessGuard guard(*this);
   CHMFile file;
-  if (file.Open(info.chmPath)) info.title = file.GetTitle();
+  if (!file.Open(info.chmPath)) return false;
+  info.title = file.GetTitle();
+  return true;
 }
