@@ -3,22 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 
+#include "support/shared_library_dump.h"
 #include "support/run_program.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string text;
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
-  return text;
-}
 
 TEST(SharedLibrary, OffersChmlibsOpenAndClose) {
   void* library = dlopen(CHMSEARCH_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -31,7 +22,7 @@ TEST(SharedLibrary, OffersChmlibsOpenAndClose) {
 }
 
 TEST(SharedLibrary, ExportsOnlyTheSearchClassOfOurOwn) {
-  const std::string symbols = Output(std::string("nm -DC --defined-only ") + CHMSEARCH_SHARED_LIBRARY);
+  const std::string symbols = testing_support::DefinedDynamicSymbols(CHMSEARCH_SHARED_LIBRARY, true);
   ASSERT_FALSE(symbols.empty());
   std::istringstream lines(symbols);
   std::string line;
@@ -45,7 +36,10 @@ TEST(SharedLibrary, ExportsOnlyTheSearchClassOfOurOwn) {
     ++searchClassSymbols;
   }
   EXPECT_GT(searchClassSymbols, 0);
-  const std::string soname = Output(std::string("objdump -p ") + CHMSEARCH_SHARED_LIBRARY + " | grep SONAME");
+  const std::string headers = testing_support::ObjectHeaders(CHMSEARCH_SHARED_LIBRARY);
+  const size_t sonameAt = headers.find("SONAME");
+  const std::string soname =
+      sonameAt == std::string::npos ? "" : headers.substr(sonameAt, headers.find('\n', sonameAt) - sonameAt);
   EXPECT_NE(soname.find("libchmsearch.so.0"), std::string::npos) << soname;
 }
 

@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "support/shared_library_dump.h"
 
 namespace {
 
@@ -19,16 +19,8 @@ const std::set<std::string> kEntryPoints = {
     "chmsearch_version",
 };
 
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string text;
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
-  return text;
-}
-
 TEST(CInterfaceSymbols, ExactlyTheEntryPointsAreExported) {
-  const std::string symbols = Output(std::string("nm -D --defined-only ") + CHMSEARCH_SHARED_LIBRARY);
+  const std::string symbols = testing_support::DefinedDynamicSymbols(CHMSEARCH_SHARED_LIBRARY, false);
   ASSERT_FALSE(symbols.empty());
   std::istringstream lines(symbols);
   std::string address, type, name;
