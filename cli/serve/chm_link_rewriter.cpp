@@ -1,13 +1,9 @@
 #include "cli/serve/chm_link_rewriter.h"
 
 #include "cli/serve/topic_address.h"
-#include "platform/wide_string.h"
 
 namespace cli::serve {
 namespace {
-
-// Longest first, so that "ms-its:" is not taken for "its:".
-constexpr std::string_view kSchemes[] = {"mk:@msitstore:", "ms-its:", "its:"};
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -17,15 +13,6 @@ bool StartsUrlValue(std::string_view before) {
   if (before.empty()) return false;
   const char last = before.back();
   return last == '"' || last == '\'' || last == '=' || last == '(';
-}
-
-std::size_t SchemeLengthAt(std::string_view html, std::size_t at) {
-  for (const std::string_view scheme : kSchemes) {
-    if (html.size() - at >= scheme.size() && platform::EqualsNoCase(html.substr(at, scheme.size()), scheme)) {
-      return scheme.size();
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -38,7 +25,7 @@ std::string RewriteChmLinks(std::string_view html, std::size_t fileIndex) {
   for (std::size_t at = 0; at < html.size(); ++at) {
     const char c = html[at];
     if (c != 'm' && c != 'M' && c != 'i' && c != 'I') continue;
-    const std::size_t length = SchemeLengthAt(html, at);
+    const std::size_t length = ChmSchemeLength(html.substr(at));
     if (length == 0 || !StartsUrlValue(html.substr(0, at))) continue;
     out.append(html.substr(copied, at - copied));
     out.append(replacement);

@@ -28,19 +28,19 @@ bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPa
   std::vector<std::u16string> paths;
   for (const CHMParser::SEARCHSETINFO& element : searchEngine->GetSearchSet()) paths.push_back(element.chmPath);
   files = HelpSetFiles(std::move(paths));
-  ReadFileTitles();
   ChmAccessGuard guard(*fileEngine);
+  ReadFileTitles();
   contents = ReadContentsTree(files, &checkedContainers);
   return true;
 }
 
+// Through the host's own container checks, which reading the contents tree and the
+// pages then reuse: each file is checked once, not once more for its title.
 void HelpSetHost::ReadFileTitles() {
   fileTitles.clear();
   for (std::size_t i = 0; i < files.Count(); ++i) {
-    CHMTitleInformation title;
-    title.chmPath = files.Path(i);
-    searchEngine->GetChmTitle(title);
-    fileTitles.push_back(title.title);
+    CHMFile file;
+    fileTitles.push_back(file.Open(files.Path(i), &checkedContainers) ? file.GetTitle() : std::u16string());
   }
 }
 

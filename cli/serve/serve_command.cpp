@@ -3,10 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <iostream>
 
-#include "api/chmsearch_impl.h"
 #include "cli/serve/browser_launcher.h"
 #include "cli/serve/help_server.h"
 #include "cli/serve/help_set_host.h"
@@ -17,17 +15,6 @@ namespace {
 
 constexpr int kExitStopped = 0;
 constexpr int kExitUnusable = 2;
-
-std::string AbsoluteNormalPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
-
-std::string SynonymsPathOf(const ServeOptions& options) {
-  if (!options.synonymsPath.empty()) return options.synonymsPath;
-  return platform::Utf16ToUtf8(CCHMSearchImpl::GetSynonymsPath());
-}
 
 // SIGINT and SIGTERM are blocked before any thread starts, so every thread
 // inherits the mask and the main thread alone takes them, with sigwait.
@@ -43,9 +30,8 @@ sigset_t BlockStopSignals() {
 }  // namespace
 
 int RunServe(const ServeOptions& options) {
-  const std::string chmPath = AbsoluteNormalPath(options.chmPath);
   serve::HelpSetHost host;
-  if (!host.Open(chmPath, SynonymsPathOf(options))) {
+  if (!host.Open(options.chmPath, options.synonymsPath)) {
     std::cerr << "chmsearch: " << options.chmPath << ": cannot be opened as a CHM file\n";
     return kExitUnusable;
   }

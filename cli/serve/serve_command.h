@@ -6,10 +6,10 @@
 namespace cli {
 
 struct ServeOptions {
-  std::string chmPath;
+  std::string chmPath;  // absolute, as the help set's URLs name it
   int port = 0;  // 0: a free port, printed
   bool openBrowser = true;
-  std::string synonymsPath;  // empty: the library's Resources/synonyms.xml beside the program
+  std::string synonymsPath;  // the synonym and stop-word list; empty: none
 };
 
 // Serves until SIGINT or SIGTERM; returns the exit status: 0 after such a stop,

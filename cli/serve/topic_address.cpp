@@ -64,24 +64,28 @@ std::string_view FileNameOf(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-// The schemes under which help pages name a page of another CHM file, longest
-// first so that "ms-its:" is not read as "its:".
-constexpr std::string_view kChmSchemes[] = {"mk:@msitstore:", "ms-its:", "its:"};
-
 std::string_view WithoutChmScheme(std::string_view reference) {
-  for (const std::string_view scheme : kChmSchemes) {
-    if (reference.size() >= scheme.size() && platform::EqualsNoCase(reference.substr(0, scheme.size()), scheme)) {
-      return reference.substr(scheme.size());
-    }
-  }
-  return reference;
+  return reference.substr(ChmSchemeLength(reference));
 }
 
 bool EndsWithChm(std::string_view name) {
   return name.size() > 4 && platform::EqualsNoCase(name.substr(name.size() - 4), ".chm");
 }
 
+// The schemes under which help pages name a page of another CHM file, longest
+// first so that "ms-its:" is not read as "its:".
+constexpr std::string_view kChmSchemes[] = {"mk:@msitstore:", "ms-its:", "its:"};
+
 }  // namespace
+
+std::size_t ChmSchemeLength(std::string_view reference) {
+  for (const std::string_view scheme : kChmSchemes) {
+    if (reference.size() >= scheme.size() && platform::EqualsNoCase(reference.substr(0, scheme.size()), scheme)) {
+      return scheme.size();
+    }
+  }
+  return 0;
+}
 
 std::optional<std::string> NormalizeInnerPath(std::string_view path) {
   if (HasControlCharacter(path)) return std::nullopt;

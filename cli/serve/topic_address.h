@@ -35,6 +35,10 @@ struct ChmReference {
 };
 std::optional<ChmReference> ParseChmReference(std::string_view reference);
 
+// How many bytes of `reference`'s start are a scheme that names a page of a CHM file
+// ("mk:@MSITStore:", "ms-its:", "its:", any letter case); 0 when none is.
+std::size_t ChmSchemeLength(std::string_view reference);
+
 // Splits "page.htm#part" into "page.htm" and "#part" (also "?query" parts, which
 // a CHM file cannot serve and a link keeps only for its page's scripts).
 struct ReferenceParts {

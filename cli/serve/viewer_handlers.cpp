@@ -16,8 +16,9 @@ namespace {
 
 // Longer queries are refused: a person types a few words.
 constexpr std::size_t kMaxQueryBytes = 1000;
-// A result list is read from the top; the rest only makes the page slow.
-constexpr std::size_t kMaxResultsSent = 500;
+// A result list is read from the top; the rest only makes the page slow. The page
+// shows what it is sent.
+constexpr std::size_t kMaxResultsSent = 200;
 
 void SendJson(httplib::Response& response, const nlohmann::json& json) {
   response.set_header("Cache-Control", "no-store");

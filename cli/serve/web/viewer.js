@@ -6,7 +6,6 @@
 'use strict';
 
 const SEARCH_DELAY_MS = 250;
-const RESULTS_SHOWN = 200;
 const FLAG_LABELS = {
   prefix: 'Match word beginnings',
   titles: 'Titles only',
@@ -158,7 +157,7 @@ function resultItem(result, words) {
 
 function renderResults(data, query) {
   const words = queryWords(query);
-  const results = Array.isArray(data.results) ? data.results.slice(0, RESULTS_SHOWN) : [];
+  const results = Array.isArray(data.results) ? data.results : [];
   byId('results').replaceChildren(...results.map((result) => resultItem(result, words)));
   const total = Number(data.total ?? results.length);
   byId('search-status').textContent =
