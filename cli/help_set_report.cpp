@@ -5,6 +5,7 @@
 
 #include "chmfile.h"
 #include "cli/chm_diagnosis.h"
+#include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
@@ -22,12 +23,10 @@ std::string ReasonOf(const HelpSetMember& member) {
 HelpSetMember Examine(CHMParser& engine, const std::u16string& path) {
   HelpSetMember member;
   member.chmPath = Utf16ToUtf8(path);
+  ChmAccessGuard guard(engine);
   CHMFile file;
-  engine.LockChmAccess();
   member.opens = file.Open(path);
   member.hasIndex = member.opens && HasFullTextIndex(file);
-  file.Close();
-  engine.UnlockChmAccess();
   return member;
 }
 

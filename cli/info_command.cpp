@@ -3,9 +3,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "api/chmsearch_impl.h"
 #include "cli/commands.h"
 #include "cli/help_set_report.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -70,8 +70,7 @@ void PrintText(const CHM_INFO& info, const CHMParser& engine) {
 }  // namespace
 
 int RunInfo(const InfoOptions& options) {
-  CCHMSearchImpl search;
-  CHMParser& engine = search.Engine();
+  CHMParser engine;
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   const CHM_INFO info = engine.GetChmInfo();
   WarnAboutMergeNotes(engine);
@@ -83,11 +82,14 @@ int RunInfo(const InfoOptions& options) {
 
 int RunTitle(const TitleOptions& options) {
   const std::string path = AbsolutePath(options.chmPath);
-  if (CheckUsable(path) != kExitSuccess) return kExitUnusable;
-  CCHMSearchImpl search;
+  CHMParser engine;
   CHMTitleInformation info;
   info.chmPath = platform::Utf8ToUtf16(path);
-  search.Engine().GetChmTitle(info);
+  // A reason is looked for only when the file cannot be read.
+  if (!engine.ReadChmTitle(info)) {
+    ReportUnopenable(path);
+    return kExitUnusable;
+  }
   std::cout << Utf16ToUtf8(info.title) << "\n";
   return kExitSuccess;
 }

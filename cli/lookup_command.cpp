@@ -8,6 +8,7 @@
 #include "cli/chm_diagnosis.h"
 #include "cli/commands.h"
 #include "cli/lookup_output.h"
+#include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "query/char_folder.h"
@@ -35,6 +36,9 @@ uint32_t SearchFlags(const LookupOptions& options) {
 
 int RunLookup(const LookupOptions& options) {
   const std::string path = AbsolutePath(options.chmPath);
+  // The file is read under the per-user access lock, as the library reads it.
+  CHMParser engine;
+  ChmAccessGuard guard(engine);
   CHMFile file;
   if (!CHMParser::HasChmExtension(platform::Utf8ToUtf16(path)) || !file.Open(platform::Utf8ToUtf16(path))) {
     ReportUnopenable(path);

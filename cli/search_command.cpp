@@ -3,13 +3,13 @@
 
 #include <iostream>
 
-#include "api/chmsearch_impl.h"
 #include "cli/commands.h"
 #include "cli/help_set_report.h"
 #include "cli/progress_line.h"
 #include "cli/query_words.h"
 #include "cli/search_output.h"
 #include "cli/synonyms_file.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -59,8 +59,7 @@ void PrintListing(const SearchListing& listing, const SearchOptions& options) {
 int RunSearch(const SearchOptions& options) {
   std::string synonymsPath;
   if (!ChooseSynonymsFile(options.synonymsFile, synonymsPath)) return kExitUnusable;
-  CCHMSearchImpl search;
-  CHMParser& engine = search.Engine();
+  CHMParser engine;
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   if (!PrepareHelpSet(engine)) return kExitUnusable;
   engine.LoadSynonyms(engine.GetChmInfo().lcid, platform::Utf8ToUtf16(synonymsPath));
