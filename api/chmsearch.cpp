@@ -30,11 +30,9 @@ CCHMSearch& CCHMSearch::operator=(const CCHMSearch& other) {
 
 bool CCHMSearch::SetSearchCHMSet(CHM_PATH_INFO& pathInfo, CHM_INFO* info) {
   try {
-    CHMParser& engine = impl->Engine();
-    if (!engine.SetSearchSet(pathInfo.chmPath)) return false;
-    const CHM_INFO current = engine.GetChmInfo();
+    CHM_INFO current;
+    if (!impl->ChooseHelpSet(pathInfo.chmPath, current)) return false;
     if (info != nullptr) *info = current;
-    engine.LoadSynonyms(current.lcid, CCHMSearchImpl::GetSynonymsPath());
     return true;
   } catch (...) {
     return false;

@@ -123,11 +123,8 @@ char* CopyToCString(const std::string& text) {
 }
 
 chmsearch_status SetHelpSet(chmsearch_handle& handle, const std::u16string& path) {
-  CHMParser& engine = handle.search.Engine();
   // The engine leaves its current set alone when it refuses the file.
-  if (!engine.SetSearchSet(path)) return CHMSEARCH_ERROR_NOT_CHM_FILE;
-  handle.info = engine.GetChmInfo();
-  engine.LoadSynonyms(handle.info.lcid, CCHMSearchImpl::GetSynonymsPath());
+  if (!handle.search.ChooseHelpSet(path, handle.info)) return CHMSEARCH_ERROR_NOT_CHM_FILE;
   handle.hasHelpSet = true;
   return CHMSEARCH_OK;
 }
@@ -189,9 +186,7 @@ chmsearch_status chmsearch_get_help_set_info(const chmsearch_handle* handle,
   if (handle == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
   if (!handle->hasHelpSet) return CHMSEARCH_ERROR_NO_HELP_SET;
   return Guarded([&] {
-    // const_cast: reading the search set does not change the engine.
-    auto& engine = const_cast<chmsearch_handle*>(handle)->search.Engine();
-    *out_info = MakeHelpSetInfo(handle->info, engine.GetSearchSet()).release();
+    *out_info = MakeHelpSetInfo(handle->info, handle->search.Engine().GetSearchSet()).release();
     return CHMSEARCH_OK;
   });
 }

@@ -12,6 +12,18 @@ class CCHMSearchImpl {
   CCHMSearchImpl() : engine(std::make_unique<CHMParser>()) {}
 
   CHMParser& Engine() { return *engine; }
+  const CHMParser& Engine() const { return *engine; }
+
+  // Builds the search set of the help set `chmPath` belongs to and loads the
+  // synonym list of its language; false, with the previous set kept, when the file
+  // is refused. `info` receives the set's information. May throw (std::bad_alloc):
+  // each interface turns that into its own failure.
+  bool ChooseHelpSet(const std::u16string& chmPath, CHM_INFO& info) {
+    if (!engine->SetSearchSet(chmPath)) return false;
+    info = engine->GetChmInfo();
+    engine->LoadSynonyms(info.lcid, GetSynonymsPath());
+    return true;
+  }
 
   // Path of the synonym and stop-word list: "Resources/synonyms.xml" in the folder
   // of the host program's executable.
