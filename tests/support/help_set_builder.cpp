@@ -7,14 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/temp_dir.h"
+
 namespace testing_support {
 namespace {
-
-void WriteFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 std::string Page(const FixtureTopic& topic) {
   return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><head><title>" + topic.title +

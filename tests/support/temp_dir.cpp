@@ -21,10 +21,14 @@ TempDir::~TempDir() {
 std::filesystem::path TempDir::Write(const std::string& relative, const std::string& content) const {
   const std::filesystem::path full = path_ / relative;
   std::filesystem::create_directories(full.parent_path());
-  std::ofstream out(full, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + full.string());
+  WriteFile(full, content);
   return full;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace testing_support

@@ -7,6 +7,9 @@
 
 namespace testing_support {
 
+// Writes `content` to `path`, replacing what was there; throws when it cannot.
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+
 class TempDir {
  public:
   TempDir();
