@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "support/run_program.h"
@@ -20,6 +19,20 @@ namespace {
 
 const std::string kTool = CHMSEARCH_TOOL;
 const std::string kNotes = std::string(CHMSEARCH_SAMPLES_DIR) + "/notes.chm";
+
+// The port of «http://127.0.0.1:PORT/» in what the tool printed; 0 until that is whole.
+int PrintedPort(const std::string& printed) {
+  const std::string prefix = "http://127.0.0.1:";
+  const size_t at = printed.find(prefix);
+  if (at == std::string::npos) return 0;
+  const size_t digits = at + prefix.size();
+  const size_t end = printed.find('/', digits);
+  if (end == std::string::npos || end == digits) return 0;
+  for (size_t i = digits; i < end; ++i) {
+    if (printed[i] < '0' || printed[i] > '9') return 0;
+  }
+  return std::stoi(printed.substr(digits, end - digits));
+}
 
 // The tool running `serve`, with its standard output on a pipe.
 class ServingTool {
@@ -51,7 +64,6 @@ class ServingTool {
   int WaitForPort() {
     std::string printed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd ready{output_, POLLIN, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -59,8 +71,7 @@ class ServingTool {
       const ssize_t got = read(output_, buffer, sizeof buffer);
       if (got <= 0) return 0;
       printed.append(buffer, static_cast<size_t>(got));
-      std::smatch match;
-      if (std::regex_search(printed, match, address)) return std::stoi(match[1]);
+      if (const int port = PrintedPort(printed)) return port;
     }
     return 0;
   }
