@@ -1,16 +1,8 @@
 #include "chm/checked_containers.h"
 
-#include <sys/stat.h>
-
-
 bool CheckedContainers::StateOf(const std::string& nativePath, FileState& state) {
-  struct stat info {};
-  if (stat(nativePath.c_str(), &info) != 0) return false;
+  if (!platform::IdentityOfPath(nativePath, state.identity)) return false;
   state.path = nativePath;
-  state.device = info.st_dev;
-  state.inode = info.st_ino;
-  state.size = info.st_size;
-  state.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
 }
 

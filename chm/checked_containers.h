@@ -5,14 +5,12 @@
 // search to the next.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chm/chm_container_check.h"
+#include "platform/file_identity.h"
 
 class CheckedContainers {
  public:
@@ -24,10 +22,7 @@ class CheckedContainers {
  private:
   struct FileState {
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedNanoseconds = 0;
+    platform::FileIdentity identity;
     bool operator==(const FileState&) const = default;
   };
   static bool StateOf(const std::string& nativePath, FileState& state);

@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "cli/help_examples.h"
 #include "cli/lookup_command.h"
-#include "cli/serve/serve_command.h"
+#include "viewer/serve_command.h"
 
 namespace cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/serve/serve_command.h"
+#include "viewer/serve_command.h"
 #include "cli/synonyms_file.h"
 
 namespace cli {

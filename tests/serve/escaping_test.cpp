@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/serve/viewer_json.h"
+#include "viewer/viewer_json.h"
 #include "viewer_fixture.h"
 
 namespace {

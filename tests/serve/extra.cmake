@@ -1,8 +1,8 @@
 # The viewer's tests run its server in-process, on fixtures and on the bundled
 # sample help set; the browser test drives headless Chromium with the Playwright
 # package installed in browser/ (browser/setup.sh).
-if(TARGET chmsearch_serve)
-  target_link_libraries(test_serve PRIVATE chmsearch_serve)
+if(TARGET chmsearch_viewer)
+  target_link_libraries(test_serve PRIVATE chmsearch_viewer)
   target_compile_definitions(test_serve PRIVATE
     CHMSEARCH_SAMPLES_DIR="${PROJECT_BINARY_DIR}/samples"
     CHMSEARCH_SERVE_BROWSER_DIR="${CMAKE_CURRENT_LIST_DIR}/browser")

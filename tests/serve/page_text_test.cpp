@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "cli/serve/chm_link_rewriter.h"
-#include "cli/serve/html_entities.h"
-#include "cli/serve/mime_types.h"
+#include "viewer/chm_link_rewriter.h"
+#include "viewer/html_entities.h"
+#include "viewer/mime_types.h"
 #include "platform/wide_string.h"
 
 namespace {

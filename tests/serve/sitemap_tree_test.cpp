@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/serve/sitemap_tree.h"
+#include "viewer/sitemap_tree.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/serve/topic_address.h"
+#include "viewer/topic_address.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/serve/security_headers.h"
+#include "viewer/security_headers.h"
 #include "viewer_fixture.h"
 
 namespace {

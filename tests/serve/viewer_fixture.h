@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "cli/serve/help_server.h"
-#include "cli/serve/help_set_host.h"
+#include "viewer/help_server.h"
+#include "viewer/help_set_host.h"
 
 namespace serve_testing {
 

@@ -1,7 +1,7 @@
-#include "cli/serve/viewer_json.h"
+#include "viewer/viewer_json.h"
 
-#include "cli/serve/contents_tree.h"
-#include "cli/serve/help_set_host.h"
+#include "viewer/contents_tree.h"
+#include "viewer/help_set_host.h"
 #include "platform/wide_string.h"
 
 namespace cli::serve {

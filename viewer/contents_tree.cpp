@@ -1,13 +1,13 @@
-#include "cli/serve/contents_tree.h"
+#include "viewer/contents_tree.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "chmfile.h"
-#include "cli/serve/help_set_files.h"
-#include "cli/serve/html_entities.h"
-#include "cli/serve/sitemap_tree.h"
-#include "cli/serve/topic_address.h"
+#include "viewer/help_set_files.h"
+#include "viewer/html_entities.h"
+#include "viewer/sitemap_tree.h"
+#include "viewer/topic_address.h"
 #include "platform/wide_string.h"
 
 namespace cli::serve {

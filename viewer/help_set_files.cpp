@@ -1,4 +1,4 @@
-#include "cli/serve/help_set_files.h"
+#include "viewer/help_set_files.h"
 
 #include "platform/wide_string.h"
 

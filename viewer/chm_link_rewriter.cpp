@@ -1,6 +1,6 @@
-#include "cli/serve/chm_link_rewriter.h"
+#include "viewer/chm_link_rewriter.h"
 
-#include "cli/serve/topic_address.h"
+#include "viewer/topic_address.h"
 
 namespace cli::serve {
 namespace {

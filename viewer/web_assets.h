@@ -1,4 +1,4 @@
-// The viewer page's own files (cli/serve/web/), compiled into the program so that
+// The viewer page's own files (viewer/web/), compiled into the program so that
 // an installed tool needs no data files beside it.
 #pragma once
 

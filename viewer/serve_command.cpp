@@ -1,13 +1,13 @@
-#include "cli/serve/serve_command.h"
+#include "viewer/serve_command.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <iostream>
 
-#include "cli/serve/browser_launcher.h"
-#include "cli/serve/help_server.h"
-#include "cli/serve/help_set_host.h"
+#include "viewer/browser_launcher.h"
+#include "viewer/help_server.h"
+#include "viewer/help_set_host.h"
 #include "platform/wide_string.h"
 
 namespace cli {

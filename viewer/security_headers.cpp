@@ -1,4 +1,4 @@
-#include "cli/serve/security_headers.h"
+#include "viewer/security_headers.h"
 
 #include <httplib.h>
 

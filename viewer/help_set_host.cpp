@@ -1,7 +1,7 @@
-#include "cli/serve/help_set_host.h"
+#include "viewer/help_set_host.h"
 
 #include "chmfile.h"
-#include "cli/serve/topic_address.h"
+#include "viewer/topic_address.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"

@@ -17,8 +17,8 @@
 
 #include "chm/checked_containers.h"
 #include "chmsearch.h"
-#include "cli/serve/contents_tree.h"
-#include "cli/serve/help_set_files.h"
+#include "viewer/contents_tree.h"
+#include "viewer/help_set_files.h"
 
 class CHMParser;
 

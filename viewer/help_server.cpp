@@ -1,10 +1,10 @@
-#include "cli/serve/help_server.h"
+#include "viewer/help_server.h"
 
 #include <httplib.h>
 
-#include "cli/serve/security_headers.h"
-#include "cli/serve/topic_address.h"
-#include "cli/serve/viewer_handlers.h"
+#include "viewer/security_headers.h"
+#include "viewer/topic_address.h"
+#include "viewer/viewer_handlers.h"
 
 namespace cli::serve {
 namespace {

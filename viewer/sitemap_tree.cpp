@@ -1,4 +1,4 @@
-#include "cli/serve/sitemap_tree.h"
+#include "viewer/sitemap_tree.h"
 
 #include "chm/sitemap_parser.h"
 #include "platform/wide_string.h"

@@ -1,4 +1,4 @@
-#include "cli/serve/html_entities.h"
+#include "viewer/html_entities.h"
 
 #include <cstdint>
 #include <optional>

@@ -27,8 +27,8 @@ foreach(_file IN LISTS _inputs)
   math(EXPR _index "${_index} + 1")
 endforeach()
 
-set(_source "// Generated at build time from cli/serve/web/ by embed_web_assets.cmake.
-#include \"cli/serve/web_assets.h\"
+set(_source "// Generated at build time from viewer/web/ by embed_web_assets.cmake.
+#include \"viewer/web_assets.h\"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "cli/serve/browser_launcher.h"
+#include "viewer/browser_launcher.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "cli/serve/topic_address.h"
+#include "viewer/topic_address.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
-#include "cli/serve/viewer_handlers.h"
+#include "viewer/viewer_handlers.h"
 
 #include <httplib.h>
 
-#include "cli/serve/chm_link_rewriter.h"
-#include "cli/serve/help_set_host.h"
-#include "cli/serve/mime_types.h"
-#include "cli/serve/security_headers.h"
-#include "cli/serve/topic_address.h"
-#include "cli/serve/viewer_json.h"
-#include "cli/serve/web_assets.h"
+#include "viewer/chm_link_rewriter.h"
+#include "viewer/help_set_host.h"
+#include "viewer/mime_types.h"
+#include "viewer/security_headers.h"
+#include "viewer/topic_address.h"
+#include "viewer/viewer_json.h"
+#include "viewer/web_assets.h"
 #include "platform/wide_string.h"
 
 namespace cli::serve {

@@ -1,4 +1,4 @@
-#include "cli/serve/mime_types.h"
+#include "viewer/mime_types.h"
 
 #include "platform/wide_string.h"
 

@@ -1,0 +1,33 @@
+// What identifies one version of a file on disk: its device and inode, size,
+// modification time and status-change time. A file rewritten in place and given
+// back its old modification time (`touch -r`) still gets a new status-change time,
+// which no unprivileged caller can set, so a cache keyed by all five notices it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedNanoseconds = 0;
+  int64_t changedNanoseconds = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what `status` describes.
+FileIdentity IdentityOf(const struct stat& status);
+// The identity of the file open on `fd`; false when fstat fails.
+bool IdentityOfDescriptor(int fd, FileIdentity& identity);
+// The identity of the file `nativePath` names (symbolic links followed); false when
+// stat fails.
+bool IdentityOfPath(const std::string& nativePath, FileIdentity& identity);
+
+}  // namespace platform
