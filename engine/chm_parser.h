@@ -63,6 +63,12 @@ class CHMParser {
   // untouched), for interfaces that report failures.
   bool ReadChmTitle(CHMTitleInformation& info);
   bool Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& results);
+  // The best `maxResults` hits (0: all) in descending rank order, each with its
+  // summary, replacing the contents of `results`; `totalHits` counts every hit of
+  // the search. Hosts that show one page of hits pay for that page's summaries only.
+  // True when any hit was found.
+  bool SearchTop(SEARCH_ATTRIBUTES attributes, size_t maxResults, std::vector<RESULTS_SET>& results,
+                 size_t& totalHits);
 
   const std::vector<SEARCHSETINFO>& GetSearchSet() const { return searchSet; }
   const std::vector<MergeNote>& GetMergeNotes() const { return mergeNotes; }

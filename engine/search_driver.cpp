@@ -47,6 +47,15 @@ bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& r
   return found;
 }
 
+bool CHMParser::SearchTop(SEARCH_ATTRIBUTES attributes, size_t maxResults,
+                          std::vector<RESULTS_SET>& results, size_t& totalHits) {
+  results.clear();
+  Search(std::move(attributes), results);
+  totalHits = results.size();
+  if (maxResults != 0 && results.size() > maxResults) results.resize(maxResults);
+  return totalHits > 0;
+}
+
 void CHMParser::ReportProgress(size_t filesSearched, bool summarizing) const {
   if (progressObserver) progressObserver(SearchProgress{filesSearched, searchSet.size(), summarizing});
 }
