@@ -1,6 +1,11 @@
 // Every real help file we have, damaged: cut short at 32 points, and with bytes
-// flipped at 32 seeds inside each internal file's region. On every variant the tool
-// must exit normally (status 0, 1 or 2) within 10 seconds, searching and listing.
+// flipped at 32 seeds inside each internal file's region. On every variant the
+// engine must choose the help set, search it and read its title without crashing
+// or hanging (run in forked children, many variants to a child), and on a sample
+// of the variants the tool must exit normally (status 0, 1 or 2) within 10
+// seconds, searching and listing.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +22,20 @@
 #include <vector>
 
 #include "damaged/damage_regions.h"
+#include "damaged/forked_batches.h"
+#include "engine/chm_parser.h"
+#include "platform/wide_string.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-#ifndef CHMSEARCH_DAMAGED_STRIDE
-#define CHMSEARCH_DAMAGED_STRIDE 1
+// Every how many variants the engine, and the tool, are tried on. A tool run is
+// mostly process start-up, so the tool takes a sample; the sanitizer build, several
+// times slower, samples both.
+#ifndef CHMSEARCH_DAMAGED_ENGINE_STRIDE
+#define CHMSEARCH_DAMAGED_ENGINE_STRIDE 1
+#endif
+#ifndef CHMSEARCH_DAMAGED_TOOL_STRIDE
+#define CHMSEARCH_DAMAGED_TOOL_STRIDE 8
 #endif
 
 namespace {
@@ -113,6 +127,47 @@ std::vector<Variant> VariantsOf(const Original& original) {
   return variants;
 }
 
+std::vector<Original> LoadOriginals() {
+  std::vector<Original> originals;
+  for (const fs::path& path : HelpFiles()) {
+    originals.push_back({path, Slurp(path), testing_support::InternalFileRegions(path)});
+    EXPECT_FALSE(originals.back().regions.empty()) << path;
+  }
+  return originals;
+}
+
+std::vector<Variant> AllVariants(const std::vector<Original>& originals) {
+  std::vector<Variant> variants;
+  for (const Original& original : originals) {
+    const std::vector<Variant> more = VariantsOf(original);
+    variants.insert(variants.end(), more.begin(), more.end());
+  }
+  return variants;
+}
+
+SEARCH_ATTRIBUTES Query(std::u16string text, uint32_t flags) {
+  SEARCH_ATTRIBUTES attributes;
+  attributes.queryText = std::move(text);
+  attributes.flags = flags;
+  return attributes;
+}
+
+// What the tool's `search` and `info` ask of the engine.
+void ExerciseEngine(const fs::path& file) {
+  const std::u16string path = platform::Utf8ToUtf16(file.string());
+  CHMParser engine;
+  CHMTitleInformation title;
+  title.chmPath = path;
+  if (engine.SetSearchSet(path)) {
+    (void)engine.GetChmInfo();
+    std::vector<RESULTS_SET> results;
+    engine.Search(Query(u"the print help", 0), results);
+    results.clear();
+    engine.Search(Query(u"a", SEARCH_PREFIX_MATCH | SEARCH_TITLES_ONLY), results);
+  }
+  engine.ReadChmTitle(title);
+}
+
 bool ExitedNormally(const testing_support::ProgramResult& result) {
   return result.exitStatus >= 0 && result.exitStatus <= 2;
 }
@@ -143,18 +198,34 @@ class DamagedFilesTest : public testing::Test {
   }
 };
 
-TEST_F(DamagedFilesTest, ToolExitsNormallyOnEveryVariant) {
-  std::vector<Original> originals;
-  for (const fs::path& path : HelpFiles()) {
-    originals.push_back({path, Slurp(path), testing_support::InternalFileRegions(path)});
-    EXPECT_FALSE(originals.back().regions.empty()) << path;
-  }
+TEST_F(DamagedFilesTest, EngineSurvivesEveryVariant) {
+  const std::vector<Original> originals = LoadOriginals();
   if (originals.empty()) GTEST_SKIP() << "no help files found";
   std::vector<Variant> variants;
-  for (const Original& original : originals) {
-    const std::vector<Variant> more = VariantsOf(original);
-    variants.insert(variants.end(), more.begin(), more.end());
-  }
+  const std::vector<Variant> all = AllVariants(originals);
+  for (std::size_t i = 0; i < all.size(); i += CHMSEARCH_DAMAGED_ENGINE_STRIDE) variants.push_back(all[i]);
+
+  testing_support::TempDir scratch;
+  testing_support::ForkedBatchOptions options;
+  options.workers = std::max(2u, std::thread::hardware_concurrency());
+  options.batchSize = std::max<std::size_t>(1, variants.size() / (options.workers * 8));
+  options.jobSeconds = kToolSeconds;
+  const auto failures = testing_support::RunInForkedBatches(variants.size(), options, [&](std::size_t i) {
+    // Each child writes its variants to a file of its own.
+    const fs::path file = scratch.path() / ("variant" + std::to_string(getpid()) + ".chm");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << variants[i].Bytes();
+    ExerciseEngine(file);
+  });
+
+  std::cout << "[          ] " << variants.size() << " variants of " << originals.size()
+            << " help files tried in process" << std::endl;
+  for (const auto& failure : failures) ADD_FAILURE() << variants[failure.job].Describe() << ": " << failure.reason;
+}
+
+TEST_F(DamagedFilesTest, ToolExitsNormallyOnSampledVariants) {
+  const std::vector<Original> originals = LoadOriginals();
+  if (originals.empty()) GTEST_SKIP() << "no help files found";
+  const std::vector<Variant> variants = AllVariants(originals);
 
   testing_support::TempDir scratch;
   std::atomic<std::size_t> next{0};
@@ -166,8 +237,8 @@ TEST_F(DamagedFilesTest, ToolExitsNormallyOnEveryVariant) {
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
       const fs::path file = scratch.path() / ("variant" + std::to_string(w) + ".chm");
-      for (std::size_t i = next.fetch_add(CHMSEARCH_DAMAGED_STRIDE); i < variants.size();
-           i = next.fetch_add(CHMSEARCH_DAMAGED_STRIDE)) {
+      for (std::size_t i = next.fetch_add(CHMSEARCH_DAMAGED_TOOL_STRIDE); i < variants.size();
+           i = next.fetch_add(CHMSEARCH_DAMAGED_TOOL_STRIDE)) {
         const std::string failure = Try(variants[i], file);
         ++tried;
         if (failure.empty()) continue;
