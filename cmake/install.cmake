@@ -29,7 +29,9 @@ install(FILES ${CHMSEARCH_PUBLIC_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT Development)
 
-install(TARGETS chmsearch_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(TARGET chmsearch_cli)
+  install(TARGETS chmsearch_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
 # The tool falls back on this list when no Resources/synonyms.xml lies beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/Resources/synonyms.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/chmsearch
