@@ -12,8 +12,8 @@ namespace {
 constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
 }
 
-// The lock object comes last: it is the only member whose making touches anything
-// outside the process.
+// The lock object is made first, by the caller of the second constructor: it is
+// the only member whose making touches anything outside the process.
 CHMParser::CHMParser() : CHMParser(std::make_unique<CProcessSink>()) {}
 
 CHMParser::CHMParser(std::unique_ptr<CProcessSink> sink) : processSink(std::move(sink)) {

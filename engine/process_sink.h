@@ -7,9 +7,11 @@
 // sinks share one count. When either cannot be had, its member stays null and
 // access runs unthrottled: Acquire fails at once and Release does nothing.
 //
-// Nested brackets (reading a merged-file list while the set is being rebuilt)
-// simply take a second unit, so every Acquire is one unit and every Release gives
-// one back whatever thread calls it.
+// Every Acquire is one unit and every Release gives one back, whatever thread calls
+// it. The sink does not nest: an engine counts its own nested brackets (reading a
+// merged-file list while the set is being rebuilt) and only its outermost bracket
+// acquires, so one engine never holds two units and 32 engines cannot deadlock
+// waiting for a second.
 #pragma once
 
 #include <cstdint>

@@ -239,7 +239,7 @@ TEST_F(CraftedMetadata, TitleInTheFilesCodePage) {
   EXPECT_EQ(Build().title, "Руководство");
 }
 
-// Files made by the Microsoft compiler.
+// Files made by the usual Windows compiler (their system data say «HHA Version 4.74.8702»).
 TEST(CorpusMetadata, RealHelpFiles) {
   const std::filesystem::path corpus = CHMSEARCH_CORPUS_DIR;
   if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;

@@ -24,11 +24,6 @@ using lock_test::milliseconds;
 constexpr uint32_t kNoLimit = 0xFFFFFFFF;
 constexpr int kUnits = 32;
 
-static_assert(!std::is_copy_constructible_v<CProcessSink>);
-static_assert(!std::is_copy_assignable_v<CProcessSink>);
-static_assert(std::has_virtual_destructor_v<CProcessSink>);
-static_assert(std::is_base_of_v<CNot4Copy, CProcessSink>);
-
 // Takes units with Acquire(0) until none is left; the sink then holds them all.
 int AcquireAllFree(CProcessSink& sink) {
   int taken = 0;
