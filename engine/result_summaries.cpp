@@ -6,6 +6,7 @@
 #include "chmfile.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
+#include "engine/page_directory.h"
 #include "platform/wide_string.h"
 #include "query/keyword_info_arr.h"
 #include "topics/chm_intruder.h"
@@ -36,13 +37,13 @@ struct PlacedResult {
 // a block again each time it has left its cache (and the block before it, to rebuild
 // its decoder state); read in storage order each block is decompressed about once.
 // Summaries depend on the page alone, so the order changes no result.
-std::vector<PlacedResult> InStorageOrder(const CHMFile& file, const std::vector<size_t>& resultIndices,
+std::vector<PlacedResult> InStorageOrder(PageDirectory& directory, const std::vector<size_t>& resultIndices,
                                          const std::vector<std::u16string>& topicPaths) {
   std::vector<PlacedResult> placed;
   placed.reserve(resultIndices.size());
   for (size_t i : resultIndices) {
     chmUnitInfo page{};
-    if (CHMIntruder::FindPage(file, topicPaths[i], page)) placed.push_back({i, page.space, page.start, page.length});
+    if (directory.FindPage(topicPaths[i], page)) placed.push_back({i, page.space, page.start, page.length});
   }
   std::stable_sort(placed.begin(), placed.end(), [](const PlacedResult& a, const PlacedResult& b) {
     return a.space != b.space ? a.space < b.space : a.start < b.start;
@@ -66,10 +67,11 @@ bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPat
   return true;
 }
 
-// Every result of one CHM file shares one open of that file and one unit of the
-// lock: a search that returns thousands of topics of a large file then reads its
-// directory and decompresses its pages once, not twice per result. The summaries
-// are those that opening the file anew for each result would give.
+// Every result of one CHM file shares one open of that file, one read of its
+// directory and one unit of the lock: a search that returns thousands of topics of
+// a large file then finds its pages and decompresses them once, not once per
+// result. The summaries are those that opening the file anew for each result would
+// give.
 void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords) {
   summaryKeywords.clear();
   for (int32_t i = 0; i < keywords.GetCount(); ++i) summaryKeywords.push_back(keywords.GetWord(i));
@@ -92,7 +94,8 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
     for (size_t i : byFile[chmPath]) results[i].summary.clear();
     if (!opened) continue;
     const uint32_t lcid = file.GetLcid();
-    for (const PlacedResult& placed : InStorageOrder(file, byFile[chmPath], topicPaths)) {
+    PageDirectory directory(file);
+    for (const PlacedResult& placed : InStorageOrder(directory, byFile[chmPath], topicPaths)) {
       CHMIntruder intruder(file);
       intruder.GetSummaryAt(placed.Page(), summaryKeywords, results[placed.result].summary, lcid);
     }
