@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "lock/lock_test_support.h"

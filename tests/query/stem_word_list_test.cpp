@@ -50,7 +50,7 @@ WordList ReadWordList(const std::string& path) {
   return list;
 }
 
-std::string ListPath() { return std::string(CHMSEARCH_SOURCE_DIR) + "/tests/stemmer/data/stems.txt"; }
+std::string ListPath() { return std::string(CHMSEARCH_SOURCE_DIR) + "/tests/query/data/stems.txt"; }
 
 TEST(StemWordList, EveryWordStemsAsListed) {
   const WordList list = ReadWordList(ListPath());
