@@ -21,10 +21,8 @@ install(TARGETS chmsearch EXPORT chmsearchTargets
     COMPONENT Runtime
     NAMELINK_COMPONENT Development)
 
-# Every public header: the C++ class and the C interface beside it. The tool's
-# implementation header in the same folder is internal.
-file(GLOB CHMSEARCH_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/api/chmsearch*.h)
-list(FILTER CHMSEARCH_PUBLIC_HEADERS EXCLUDE REGEX "/chmsearch_impl\\.h$")
+# The public headers: the C++ class and the C interface beside it.
+set(CHMSEARCH_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/api/chmsearch.h ${PROJECT_SOURCE_DIR}/api/chmsearch_c.h)
 install(FILES ${CHMSEARCH_PUBLIC_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT Development)

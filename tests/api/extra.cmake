@@ -1,7 +1,6 @@
 # A host program linked against the shared library alone, as a viewer would be.
 add_executable(chmsearch_test_host ${CMAKE_CURRENT_LIST_DIR}/host/host_main.cpp)
-target_include_directories(chmsearch_test_host PRIVATE ${PROJECT_SOURCE_DIR}/api)
-target_link_libraries(chmsearch_test_host PRIVATE chmsearch)
+target_link_libraries(chmsearch_test_host PRIVATE chmsearch::chmsearch)
 target_compile_definitions(test_api PRIVATE
   CHMSEARCH_SHARED_LIBRARY="$<TARGET_FILE:chmsearch>"
   CHMSEARCH_TEST_HOST="$<TARGET_FILE:chmsearch_test_host>"
