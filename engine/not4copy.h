@@ -1,3 +1,5 @@
+// CNot4Copy: "not for copying".
+//
 // Base of classes whose objects stand for something that must not be duplicated
 // (a held unit of a shared lock, an open kernel object): copying and assigning
 // are removed from every class that derives from it.

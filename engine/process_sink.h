@@ -1,3 +1,5 @@
+// CProcessSink: the cross-process access lock around every CHM file access.
+//
 // The throttle around CHM file access shared by every engine of every process of
 // this user: a counting lock of 32 units, and an auto-reset event signalled when a
 // unit is given back.

@@ -1,3 +1,5 @@
+// CSQKeywordInfoArr: the search query (SQ) as an array of keyword records.
+//
 // The parsed search query: one record per keyword, with the keyword group it
 // belongs to and, for words of a phrase, where in which phrase it stands.
 //

@@ -1,3 +1,5 @@
+// CSRRanker: ranks the search result (SR) topics of one CHM file.
+//
 // Ranks every topic of one CHM file's topic set. A topic's rank is the sum of
 //   - its title score (0, 1 or 2; times 1.5 in a title-only search),
 //   - a bonus for holding every keyword group: 1.0 in query order, else 0.8

@@ -1,3 +1,5 @@
+// CSRTopicInfo: one search result (SR) topic.
+//
 // One topic of a CHM file's search: where it is, what it is called, and which
 // keyword records occur in it where.
 #pragma once

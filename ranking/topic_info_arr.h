@@ -1,3 +1,6 @@
+// CSRTopicInfoArr: the search result (SR) topics of one CHM file, an array of
+// CSRTopicInfo.
+//
 // The topic set of one CHM file's search: every topic in which any keyword record
 // of the query occurs, kept in ascending order of path (compared case-insensitively,
 // A-Z only), no two with equal paths.
