@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "chmsearch.h"
 #include "query/keyword_info_arr.h"
 #include "ranking/group_counter.h"
 #include "ranking/group_order.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTitlesOnlyFlag = 0x02;
 constexpr double kInOrderBonus = 1.0;
 constexpr double kAllGroupsBonus = 0.8;
 constexpr double kBestContentScore = 2.0;
@@ -64,7 +64,7 @@ void CSRRanker::CountTopics(CSRTopicInfoArr& topics) {
   const auto groupCount = static_cast<size_t>(lastGroup + 1);
   groupTotals.insert(groupTotals.end(), groupCount, 0);
   groupTopicCounts.insert(groupTopicCounts.end(), groupCount, 0);
-  const bool titlesOnly = (flags & kTitlesOnlyFlag) != 0;
+  const bool titlesOnly = (flags & SEARCH_TITLES_ONLY) != 0;
   CSRTopicInfo topic;
   for (int32_t index = 0; index < topics.GetCount(); ++index) {
     topics.GetAt(index, topic);

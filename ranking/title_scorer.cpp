@@ -1,12 +1,11 @@
 #include "ranking/title_scorer.h"
 
+#include "chmsearch.h"
 #include "platform/wide_string.h"
 #include "query/keyword_info_arr.h"
 
 namespace {
 
-constexpr uint32_t kTitlesOnlyFlag = 0x02;
-constexpr uint32_t kStemmingFlag = 0x04;
 constexpr int32_t kPhraseWordLimit = CSQKeywordInfoArr::kMaxPhraseWords;
 constexpr double kTitleOnlyBoost = 1.5;
 
@@ -19,8 +18,8 @@ bool StartsPhrase(int32_t code, int32_t currentPhrase) {
 CSRTitleScorer::CSRTitleScorer(const CSQKeywordInfoArr& keywords)
     : query(&keywords),
       flags(keywords.GetFlags()),
-      useStemming((flags & kStemmingFlag) != 0),
-      titleBoost((flags & kTitlesOnlyFlag) != 0) {}
+      useStemming((flags & SEARCH_STEMMING) != 0),
+      titleBoost((flags & SEARCH_TITLES_ONLY) != 0) {}
 
 double CSRTitleScorer::Score(const std::u16string& title) const {
   std::vector<std::u16string> words;

@@ -18,7 +18,7 @@ class CSRTitleScorer {
   static constexpr int32_t kNoKeywordMark = -1;
 
   // `keywords` is not owned and must outlive the scorer; its flags decide
-  // stemming (0x04) and the title-only boost (0x02).
+  // stemming (SEARCH_STEMMING) and the title-only boost (SEARCH_TITLES_ONLY).
   explicit CSRTitleScorer(const CSQKeywordInfoArr& keywords);
 
   // 0 when some keyword group is missing from the title, 1 when all are there,
