@@ -5,7 +5,7 @@
 
 #include "chmfile.h"
 #include "fts/index_header.h"
-#include "fts/index_word_text.h"
+#include "fts/index_word_encoding.h"
 #include "fts/leaf_word_matcher.h"
 #include "fts/word_tree_node.h"
 
@@ -14,17 +14,17 @@ namespace {
 enum class LeafOutcome { kEnded, kRanToEnd, kRanToEndMayContinue };
 
 LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header,
-                        WordTreeNode& leaf, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
-                        KeywordSlot slot) {
-  IndexWordText text(file);
+                        WordTreeNode& leaf, IndexWordEncoding& encoding, LeafWordMatcher& matcher,
+                        CSRTopicInfoArr& topicSet, KeywordSlot slot) {
+  encoding.Learn(leaf);
   FrontCodedWord word;
   LeafEntry entry;
-  std::u16string lastWord;
+  std::string lastWord;
   bool anyEntry = false;
   while (leaf.NextLeafEntry(word, entry)) {
-    const std::u16string& wide = text.Widen(word.bytes());
+    const std::u16string& wide = encoding.Widen(word.bytes());
     anyEntry = true;
-    switch (matcher.Examine(wide, entry.context)) {
+    switch (matcher.Examine(wide, word.bytes(), entry.context)) {
       case LeafWordMatcher::Verdict::kEnd: return LeafOutcome::kEnded;
       case LeafWordMatcher::Verdict::kMatch:
         // A list that fails to decode costs only its own topics.
@@ -34,7 +34,7 @@ LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsInd
         break;
       case LeafWordMatcher::Verdict::kPass: break;
     }
-    lastWord = wide;
+    lastWord.assign(word.bytes());
   }
   return anyEntry && matcher.MayContinueAfter(lastWord) ? LeafOutcome::kRanToEndMayContinue
                                                         : LeafOutcome::kRanToEnd;
@@ -43,7 +43,8 @@ LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsInd
 }  // namespace
 
 bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header, uint32_t firstLeaf,
-                LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet, KeywordSlot slot) {
+                IndexWordEncoding& encoding, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
+                KeywordSlot slot) {
   if (header.nodeLength == 0) return false;
   // Offset 0 is the index header: a next-leaf offset of 0 ends the chain.
   std::unordered_set<uint32_t> scanned{0};
@@ -53,7 +54,8 @@ bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader
     const std::string bytes = file.RetrieveBytes(units.index, offset, header.nodeLength);
     if (bytes.empty()) return leaves > 0;
     WordTreeNode leaf(bytes, header.nodeLength, WordTreeNode::Kind::kLeaf);
-    if (ScanOneLeaf(file, units, header, leaf, matcher, topicSet, slot) != LeafOutcome::kRanToEndMayContinue) {
+    if (ScanOneLeaf(file, units, header, leaf, encoding, matcher, topicSet, slot) !=
+        LeafOutcome::kRanToEndMayContinue) {
       break;
     }
     offset = leaf.NextLeafOffset();

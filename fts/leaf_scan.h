@@ -13,9 +13,12 @@
 
 class CHMFile;
 class CSRTopicInfoArr;
+class IndexWordEncoding;
 class LeafWordMatcher;
 struct FtsIndexHeader;
 
-// False when the first leaf cannot be read.
+// False when the first leaf cannot be read. `encoding` is the one the matcher
+// compares in; the leaves read teach it.
 bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header, uint32_t firstLeaf,
-                LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet, KeywordSlot slot);
+                IndexWordEncoding& encoding, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
+                KeywordSlot slot);

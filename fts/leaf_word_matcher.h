@@ -12,42 +12,55 @@
 //   (the stem of "happy" is "happi"), and matches the words equal to the keyword
 //   or with the same stem.
 // With titles only, words indexed from topic text are passed over in all three.
+//
+// The equality tests compare wide text; where a word sorts (the end of the scan,
+// and the descent to the first leaf) is decided on the stored bytes, in the
+// index's own order.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "fts/index_order.h"
 #include "query/porter_stemmer.h"
+
+class IndexWordEncoding;
 
 class LeafWordMatcher {
  public:
   enum class Verdict { kPass, kMatch, kEnd };
 
-  LeafWordMatcher(const std::u16string& keyword, uint32_t searchFlags);
+  // `encoding` is the lookup's, shared with the descent and the scan.
+  LeafWordMatcher(const std::u16string& keyword, uint32_t searchFlags, const IndexWordEncoding& encoding);
 
   // The word whose leaf the scan starts at.
-  const std::u16string& DescentWord() const { return scanStart_; }
+  const KeywordBytes& DescentWord() const { return scanStartBytes_; }
 
-  Verdict Examine(const std::u16string& word, uint8_t context);
+  // `word` is the entry's word as wide text, `bytes` as stored.
+  Verdict Examine(const std::u16string& word, std::string_view bytes, uint8_t context);
 
   // Whether words that still match can follow a leaf whose last word is
-  // `lastWord`, when the scan went through the whole leaf without ending.
-  bool MayContinueAfter(const std::u16string& lastWord) const;
+  // `lastWord` (stored bytes), when the scan went through the whole leaf without
+  // ending.
+  bool MayContinueAfter(std::string_view lastWord) const;
 
  private:
   enum class Mode { kWholeWord, kPrefix, kStem };
 
   Verdict ExamineWholeWord(const std::u16string& word);
-  Verdict ExaminePrefix(const std::u16string& word) const;
-  Verdict ExamineStemmed(const std::u16string& word) const;
-  // Whether `word`'s first characters sort after the scan's start word.
-  bool PastScanStart(const std::u16string& word) const;
+  Verdict ExaminePrefix(const std::u16string& word, std::string_view bytes) const;
+  Verdict ExamineStemmed(const std::u16string& word, std::string_view bytes) const;
+  // Whether `bytes` sort after every word that begins with the scan's start word.
+  bool PastScanStart(std::string_view bytes) const;
 
+  CPorterStemmer stemmer_;
   Mode mode_;
   bool titlesOnly_;
   std::u16string keyword_;
   std::u16string keywordStem_;
   std::u16string scanStart_;
+  KeywordBytes scanStartBytes_;
+  const IndexWordEncoding& encoding_;
   bool found_ = false;
-  CPorterStemmer stemmer_;
 };

@@ -3,10 +3,12 @@
 
 #include "chmfile.h"
 #include "fts/index_header.h"
+#include "fts/index_word_encoding.h"
 #include "fts/leaf_finder.h"
 #include "fts/leaf_scan.h"
 #include "fts/leaf_word_matcher.h"
 #include "fts/location_decoder.h"
+#include "platform/code_page.h"
 
 bool CHMFile::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
                           int32_t keywordCount, uint32_t searchFlags) const {
@@ -17,8 +19,10 @@ bool CHMFile::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicS
   }
   FtsIndexHeader header;
   if (!ParseIndexHeader(RetrieveBytes(units.index, 0, FtsIndexHeader::kSize), header)) return false;
-  LeafWordMatcher matcher(keyword, searchFlags);
-  const uint32_t leaf = FindLeafNode(*this, units.index, header, matcher.DescentWord());
+  // The keyword is encoded here, once for this file, in the code page of its language.
+  IndexWordEncoding encoding(platform::CodePageForLcid(GetLcid()));
+  LeafWordMatcher matcher(keyword, searchFlags, encoding);
+  const uint32_t leaf = FindLeafNode(*this, units.index, header, matcher.DescentWord(), encoding);
   if (leaf == 0) return false;
-  return ScanLeaves(*this, units, header, leaf, matcher, topicSet, {keywordIndex, keywordCount});
+  return ScanLeaves(*this, units, header, leaf, encoding, matcher, topicSet, {keywordIndex, keywordCount});
 }

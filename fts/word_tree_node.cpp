@@ -73,6 +73,12 @@ bool WordTreeNode::NextLeafEntry(FrontCodedWord& word, LeafEntry& entry) {
   return true;
 }
 
+bool WordTreeNode::NextWord(FrontCodedWord& word) {
+  uint32_t child = 0;
+  LeafEntry entry;
+  return kind_ == Kind::kIndex ? NextIndexEntry(word, child) : NextLeafEntry(word, entry);
+}
+
 uint32_t WordTreeNode::NextLeafOffset() const {
   uint32_t offset = 0;
   if (kind_ != Kind::kLeaf || !ByteReader(bytes_).U32At(0, offset)) return 0;

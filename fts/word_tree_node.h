@@ -33,6 +33,9 @@ class WordTreeNode {
   // The next leaf entry: its word (rebuilt into `word`) and its fields.
   [[nodiscard]] bool NextLeafEntry(FrontCodedWord& word, LeafEntry& entry);
 
+  // The next entry's word, of either kind of node, its other fields passed over.
+  [[nodiscard]] bool NextWord(FrontCodedWord& word);
+
   // Leaf nodes: the offset of the next leaf, 0 when there is none or it cannot be read.
   uint32_t NextLeafOffset() const;
 

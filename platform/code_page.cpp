@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cerrno>
-#include <map>
-#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/wide_string.h"
 
@@ -55,14 +54,65 @@ const char* IconvName(unsigned codePage) {
 }
 
 bool IsSingleByte(unsigned codePage) {
-  return codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950 &&
-         codePage != 1258;  // 1258 combines characters, so it is not a simple table
+  return !IsDoubleByteCodePage(codePage) && codePage != 1258;  // 1258 combines characters
+}
+
+enum class Direction { kToUtf16, kFromUtf16 };
+
+// The iconv descriptors of one thread, one per code page and direction. Opening a
+// descriptor takes a process-wide glibc lock (and may load a conversion module), so
+// a thread opens each conversion once and reuses it for every string it converts.
+// No two threads share a descriptor, so none needs a lock of its own; a conversion
+// that cannot be opened is remembered too, so that it is not tried again.
+class ThreadConverters {
+ public:
+  ThreadConverters() = default;
+  ThreadConverters(const ThreadConverters&) = delete;
+  ThreadConverters& operator=(const ThreadConverters&) = delete;
+  ~ThreadConverters() {
+    for (const Converter& converter : converters_) {
+      if (converter.cd != kUnavailable) iconv_close(converter.cd);
+    }
+  }
+
+  // A descriptor in its initial shift state, or kUnavailable.
+  iconv_t Get(unsigned codePage, Direction direction) {
+    for (const Converter& converter : converters_) {
+      if (converter.codePage == codePage && converter.direction == direction) return Reset(converter.cd);
+    }
+    const char* name = IconvName(codePage);
+    const iconv_t cd =
+        direction == Direction::kToUtf16 ? iconv_open("UTF-16LE", name) : iconv_open(name, "UTF-16LE");
+    converters_.push_back({codePage, direction, cd});
+    return cd;
+  }
+
+  static inline const iconv_t kUnavailable = reinterpret_cast<iconv_t>(-1);
+
+ private:
+  struct Converter {
+    unsigned codePage;
+    Direction direction;
+    iconv_t cd;
+  };
+
+  static iconv_t Reset(iconv_t cd) {
+    if (cd != kUnavailable) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+  }
+
+  std::vector<Converter> converters_;
+};
+
+iconv_t ConverterFor(unsigned codePage, Direction direction) {
+  thread_local ThreadConverters converters;
+  return converters.Get(codePage, direction);
 }
 
 // Converts with iconv; returns false when the descriptor cannot be made.
-bool IconvToUtf16(const char* from, std::string_view bytes, std::u16string& out) {
-  iconv_t cd = iconv_open("UTF-16LE", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+bool IconvToUtf16(unsigned codePage, std::string_view bytes, std::u16string& out) {
+  iconv_t cd = ConverterFor(codePage, Direction::kToUtf16);
+  if (cd == ThreadConverters::kUnavailable) return false;
   out.clear();
   std::string buffer(bytes.size() * 4 + 16, '\0');
   char* in = const_cast<char*>(bytes.data());
@@ -80,11 +130,11 @@ bool IconvToUtf16(const char* from, std::string_view bytes, std::u16string& out)
       outLeft -= 2;
       ++in;
       --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
       continue;
     }
     break;  // E2BIG cannot happen with four bytes out per byte in
   }
-  iconv_close(cd);
   const size_t produced = buffer.size() - outLeft;
   out.resize(produced / 2);
   for (size_t i = 0; i < out.size(); ++i) {
@@ -94,31 +144,74 @@ bool IconvToUtf16(const char* from, std::string_view bytes, std::u16string& out)
   return true;
 }
 
+// Encodes UTF-16 code units with iconv. False when the descriptor cannot be made or
+// the text holds a character the code page lacks (or a lone surrogate).
+bool IconvFromUtf16(unsigned codePage, std::u16string_view text, std::string& out) {
+  iconv_t cd = ConverterFor(codePage, Direction::kFromUtf16);
+  if (cd == ThreadConverters::kUnavailable) return false;
+  std::string units(text.size() * 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    units[2 * i] = static_cast<char>(text[i] & 0xFF);
+    units[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  // Four bytes cover any character of these code pages, and a surrogate pair (two
+  // units in) never yields more than four either.
+  std::string buffer(text.size() * 4 + 16, '\0');
+  char* in = units.data();
+  size_t inLeft = units.size();
+  char* outPtr = buffer.data();
+  size_t outLeft = buffer.size();
+  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+      iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+    return false;
+  }
+  out.assign(buffer.data(), buffer.size() - outLeft);
+  return true;
+}
+
+bool IsAscii(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 using ByteTable = std::array<char16_t, 256>;
 
-// Single-byte code pages are decoded through a table built once per code page,
-// which keeps decoding thousands of titles cheap.
-const ByteTable& TableFor(unsigned codePage) {
-  static std::mutex mutex;
-  static std::map<unsigned, std::unique_ptr<ByteTable>> tables;
-  std::lock_guard<std::mutex> guard(mutex);
-  auto& slot = tables[codePage];
-  if (!slot) {
-    slot = std::make_unique<ByteTable>();
-    for (unsigned b = 0; b < 256; ++b) {
-      std::u16string one;
-      const char byte = static_cast<char>(b);
-      if (b < 0x80) {
-        (*slot)[b] = static_cast<char16_t>(b);
-      } else if (IconvToUtf16(IconvName(codePage), std::string_view(&byte, 1), one) &&
-                 one.size() == 1) {
-        (*slot)[b] = one[0];
-      } else {
-        (*slot)[b] = kReplacement;
-      }
+ByteTable BuildTable(unsigned codePage) {
+  ByteTable table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    std::u16string one;
+    const char byte = static_cast<char>(b);
+    if (b < 0x80) {
+      table[b] = static_cast<char16_t>(b);
+    } else if (IconvToUtf16(codePage, std::string_view(&byte, 1), one) && one.size() == 1) {
+      table[b] = one[0];
+    } else {
+      table[b] = kReplacement;
     }
   }
-  return *slot;
+  return table;
+}
+
+// Single-byte code pages are decoded through a table built once per code page, the
+// first time a string of it is decoded, which keeps decoding thousands of titles
+// cheap. Once built, a table is read without any lock.
+const ByteTable& TableFor(unsigned codePage) {
+  static constexpr std::array<unsigned, 9> kCodePages = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257};
+  struct LazyTable {
+    std::once_flag built;
+    ByteTable table;
+  };
+  static std::array<LazyTable, kCodePages.size()> tables;
+  // IconvName reads every other code page as 1252.
+  size_t slot = 3;
+  for (size_t i = 0; i < kCodePages.size(); ++i) {
+    if (kCodePages[i] == codePage) slot = i;
+  }
+  LazyTable& lazy = tables[slot];
+  std::call_once(lazy.built, [&] { lazy.table = BuildTable(kCodePages[slot]); });
+  return lazy.table;
 }
 
 }  // namespace
@@ -138,6 +231,18 @@ unsigned CodePageForLcid(uint32_t lcid) {
   return CodePageForPrimaryLanguage(lcid & 0x3FF);
 }
 
+bool IsDoubleByteCodePage(unsigned codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+bool IsLeadByte(unsigned codePage, uint8_t byte) {
+  switch (codePage) {
+    case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936: case 949: case 950: return byte >= 0x81 && byte <= 0xFE;
+    default: return false;
+  }
+}
+
 std::u16string DecodeCodePage(std::string_view bytes, unsigned codePage) {
   if (!HasNonAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
   if (IsSingleByte(codePage)) {
@@ -147,7 +252,7 @@ std::u16string DecodeCodePage(std::string_view bytes, unsigned codePage) {
     return out;
   }
   std::u16string out;
-  if (!IconvToUtf16(IconvName(codePage), bytes, out)) return Utf8ToUtf16(bytes);
+  if (!IconvToUtf16(codePage, bytes, out)) return Utf8ToUtf16(bytes);
   return out;
 }
 
@@ -157,32 +262,29 @@ std::u16string DecodeChmText(std::string_view bytes, uint32_t lcid) {
   return DecodeCodePage(bytes, CodePageForLcid(lcid));
 }
 
-std::string EncodeCodePage(std::u16string_view text, unsigned codePage) {
-  bool ascii = true;
-  for (char16_t c : text) ascii = ascii && c < 0x80;
-  if (ascii) return std::string(text.begin(), text.end());
-  iconv_t cd = iconv_open(IconvName(codePage), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return Utf16ToUtf8(text);
+std::optional<std::string> EncodeCodePageExactly(std::u16string_view text, unsigned codePage) {
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string out;
-  std::string one(8, '\0');
+  if (!IconvFromUtf16(codePage, text, out)) return std::nullopt;
+  return out;
+}
+
+std::string EncodeCodePage(std::u16string_view text, unsigned codePage) {
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
+  if (std::optional<std::string> exact = EncodeCodePageExactly(text, codePage)) return *std::move(exact);
+  if (ConverterFor(codePage, Direction::kFromUtf16) == ThreadConverters::kUnavailable) return Utf16ToUtf8(text);
+  // Character by character, so that only the ones the code page lacks become '?'.
+  std::string out;
+  std::string one;
   for (char16_t c : text) {
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
-      continue;
-    }
-    char unit[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    char* in = unit;
-    size_t inLeft = 2;
-    char* outPtr = one.data();
-    size_t outLeft = one.size();
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      out.push_back('?');
+    } else if (IconvFromUtf16(codePage, std::u16string_view(&c, 1), one)) {
+      out += one;
     } else {
-      out.append(one.data(), one.size() - outLeft);
+      out.push_back('?');
     }
   }
-  iconv_close(cd);
   return out;
 }
 
