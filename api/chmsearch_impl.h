@@ -2,6 +2,7 @@
 // facades that share it (assignment makes two facades drive one engine).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -29,11 +30,15 @@ class CCHMSearchImpl {
   // of the host program's executable.
   static std::u16string GetSynonymsPath();
 
-  void AddReference() { ++references; }
+  // Copies of one facade may live on several threads (each used by one thread at a
+  // time), so the count changes atomically. Taking a reference needs no ordering;
+  // the last drop must see every other facade's use of the engine before it is
+  // deleted, hence acquire-release there.
+  void AddReference() { references.fetch_add(1, std::memory_order_relaxed); }
   // True when no facade refers to the object any more.
-  bool DropReference() { return --references == 0; }
+  bool DropReference() { return references.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
  private:
   std::unique_ptr<CHMParser> engine;
-  long references = 1;
+  std::atomic<long> references{1};
 };
