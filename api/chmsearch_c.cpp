@@ -15,6 +15,7 @@
 #include "chmsearch.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
+#include "query/syn_stop_handler.h"
 
 static_assert(CHMSEARCH_PREFIX_MATCH == SEARCH_PREFIX_MATCH);
 static_assert(CHMSEARCH_TITLES_ONLY == SEARCH_TITLES_ONLY);
@@ -42,6 +43,8 @@ struct chmsearch_results {
   // Filled completely before `records` is made: the records point into it.
   std::vector<Strings> strings;
   std::vector<chmsearch_result> records;
+  // Hits the search found, `records` and those left out by a limit together.
+  size_t total = 0;
 };
 
 namespace {
@@ -100,8 +103,9 @@ std::unique_ptr<HelpSetInfoObject> MakeHelpSetInfo(const CHM_INFO& info,
   return object;
 }
 
-std::unique_ptr<chmsearch_results> MakeResults(const std::vector<RESULTS_SET>& hits) {
+std::unique_ptr<chmsearch_results> MakeResults(const std::vector<RESULTS_SET>& hits, size_t total) {
   auto results = std::make_unique<chmsearch_results>();
+  results->total = total;
   results->strings.reserve(hits.size());
   for (const RESULTS_SET& hit : hits) {
     results->strings.push_back({platform::Utf16ToUtf8(hit.topicTitle), platform::Utf16ToUtf8(hit.chmTitle),
@@ -120,6 +124,13 @@ char* CopyToCString(const std::string& text) {
   auto copy = std::make_unique<char[]>(text.size() + 1);
   std::memcpy(copy.get(), text.c_str(), text.size() + 1);
   return copy.release();
+}
+
+// A host that names a list wants to hear when it cannot be used, rather than find
+// its searches quietly running without it.
+bool IsSynonymList(const std::u16string& path) {
+  CSynStopHandler list;
+  return !path.empty() && list.Load(0, platform::PathToNative(path));
 }
 
 chmsearch_status SetHelpSet(chmsearch_handle& handle, const std::u16string& path) {
@@ -151,6 +162,8 @@ const char* chmsearch_status_message(int status) noexcept {
       return "Out of memory.";
     case CHMSEARCH_ERROR_INTERNAL:
       return "Internal error.";
+    case CHMSEARCH_ERROR_NOT_SYNONYM_LIST:
+      return "The file is not a usable synonym list: it is missing, cannot be read or holds no synonym group.";
   }
   return "Unknown status.";
 }
@@ -177,6 +190,17 @@ chmsearch_status chmsearch_set_help_set(chmsearch_handle* handle, const char* ch
   // half built.
   if (status == CHMSEARCH_ERROR_OUT_OF_MEMORY || status == CHMSEARCH_ERROR_INTERNAL) handle->hasHelpSet = false;
   return status;
+}
+
+chmsearch_status chmsearch_set_synonyms_file(chmsearch_handle* handle, const char* path) noexcept {
+  if (handle == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+  return Guarded([&] {
+    std::u16string list;
+    if (path != nullptr && !ReadUtf8(path, list)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+    if (path != nullptr && !IsSynonymList(list)) return CHMSEARCH_ERROR_NOT_SYNONYM_LIST;
+    handle->search.SetSynonymsFile(list);
+    return CHMSEARCH_OK;
+  });
 }
 
 chmsearch_status chmsearch_get_help_set_info(const chmsearch_handle* handle,
@@ -220,13 +244,34 @@ chmsearch_status chmsearch_search(chmsearch_handle* handle, const char* query, u
     attributes.flags = flags;
     std::vector<RESULTS_SET> hits;
     handle->search.Engine().Search(std::move(attributes), hits);
-    *out_results = MakeResults(hits).release();
+    *out_results = MakeResults(hits, hits.size()).release();
     return hits.empty() ? CHMSEARCH_NOTHING_FOUND : CHMSEARCH_OK;
+  });
+}
+
+chmsearch_status chmsearch_search_top(chmsearch_handle* handle, const char* query, uint32_t flags,
+                                      size_t max_results, chmsearch_results** out_results) noexcept {
+  if (out_results == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+  *out_results = nullptr;
+  return Guarded([&] {
+    SEARCH_ATTRIBUTES attributes;
+    if (handle == nullptr || !ReadUtf8(query, attributes.queryText)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+    if (!handle->hasHelpSet) return CHMSEARCH_ERROR_NO_HELP_SET;
+    attributes.flags = flags;
+    std::vector<RESULTS_SET> hits;
+    size_t total = 0;
+    handle->search.Engine().SearchTop(std::move(attributes), max_results, hits, total);
+    *out_results = MakeResults(hits, total).release();
+    return total == 0 ? CHMSEARCH_NOTHING_FOUND : CHMSEARCH_OK;
   });
 }
 
 size_t chmsearch_results_count(const chmsearch_results* results) noexcept {
   return results == nullptr ? 0 : results->records.size();
+}
+
+size_t chmsearch_results_total(const chmsearch_results* results) noexcept {
+  return results == nullptr ? 0 : results->total;
 }
 
 const chmsearch_result* chmsearch_results_get(const chmsearch_results* results, size_t index) noexcept {

@@ -74,7 +74,10 @@ typedef enum chmsearch_status {
   CHMSEARCH_ERROR_NO_HELP_SET = -3,
   CHMSEARCH_ERROR_OUT_OF_MEMORY = -4,
   /* An unexpected failure inside the library. */
-  CHMSEARCH_ERROR_INTERNAL = -5
+  CHMSEARCH_ERROR_INTERNAL = -5,
+  /* The path is not an existing, readable synonym and stop-word list with at least
+   * one synonym group. */
+  CHMSEARCH_ERROR_NOT_SYNONYM_LIST = -6
 } chmsearch_status;
 
 /* A search engine with at most one chosen help set. Opaque. */
@@ -122,13 +125,25 @@ CHMSEARCH_C_API chmsearch_status chmsearch_create(chmsearch_handle** out_handle)
 CHMSEARCH_C_API void chmsearch_destroy(chmsearch_handle* handle) CHMSEARCH_NOEXCEPT;
 
 /* Chooses the help set that the CHM file `chm_path` belongs to, and reads the
- * synonym and stop-word list for its language from "Resources/synonyms.xml" in the
- * folder of the host program's executable when that file exists. On
+ * synonym and stop-word list for its language: the list named with
+ * chmsearch_set_synonyms_file, else "Resources/synonyms.xml" in the folder of the
+ * host program's executable when that file exists, else the list installed with
+ * the library (<libdir>/../share/chmsearch/synonyms.xml). Without a usable list,
+ * searches run without synonyms and stop words. On
  * CHMSEARCH_ERROR_NOT_CHM_FILE or CHMSEARCH_ERROR_INVALID_ARGUMENT the help set
  * chosen before (if any) stays chosen. On CHMSEARCH_ERROR_OUT_OF_MEMORY or
  * CHMSEARCH_ERROR_INTERNAL the handle has no help set afterwards. */
 CHMSEARCH_C_API chmsearch_status chmsearch_set_help_set(chmsearch_handle* handle,
                                                         const char* chm_path) CHMSEARCH_NOEXCEPT;
+
+/* Names the synonym and stop-word list (`path`, a "synonyms.xml" file) that the
+ * next chmsearch_set_help_set reads, and every one after it; NULL returns to the
+ * default list described there. The help set chosen already keeps its list. The
+ * file is read once here to see that it is a list:
+ * CHMSEARCH_ERROR_NOT_SYNONYM_LIST when it is not, and the list named before stays
+ * named. */
+CHMSEARCH_C_API chmsearch_status chmsearch_set_synonyms_file(chmsearch_handle* handle,
+                                                             const char* path) CHMSEARCH_NOEXCEPT;
 
 /* Describes the chosen help set: *out_info receives a new record that the caller
  * frees with chmsearch_help_set_info_free. CHMSEARCH_ERROR_NO_HELP_SET when none
@@ -159,15 +174,30 @@ CHMSEARCH_C_API chmsearch_status chmsearch_search(chmsearch_handle* handle, cons
                                                   uint32_t flags,
                                                   chmsearch_results** out_results) CHMSEARCH_NOEXCEPT;
 
+/* Like chmsearch_search, for hosts that show one page of hits: *out_results holds
+ * only the best `max_results` hits (all of them when it is 0), in descending rank
+ * order, and only those are given summaries, which saves reading the pages of hits
+ * never shown. chmsearch_results_total tells how many hits there are in all.
+ * Statuses, ownership and errors as for chmsearch_search: CHMSEARCH_OK when a hit
+ * was found (the list then holds at least one), CHMSEARCH_NOTHING_FOUND when none. */
+CHMSEARCH_C_API chmsearch_status chmsearch_search_top(chmsearch_handle* handle, const char* query,
+                                                      uint32_t flags, size_t max_results,
+                                                      chmsearch_results** out_results) CHMSEARCH_NOEXCEPT;
+
 /* Number of hits in `results`; 0 for NULL. */
 CHMSEARCH_C_API size_t chmsearch_results_count(const chmsearch_results* results) CHMSEARCH_NOEXCEPT;
+
+/* Number of hits the search that made `results` found: for chmsearch_search_top
+ * also those beyond its limit, for chmsearch_search the count. 0 for NULL. */
+CHMSEARCH_C_API size_t chmsearch_results_total(const chmsearch_results* results) CHMSEARCH_NOEXCEPT;
 
 /* The hit at `index` (0 is the best), owned by `results`; NULL when `results` is NULL
  * or `index` is not below the count. */
 CHMSEARCH_C_API const chmsearch_result* chmsearch_results_get(const chmsearch_results* results,
                                                               size_t index) CHMSEARCH_NOEXCEPT;
 
-/* Frees a list from chmsearch_search and every hit in it. NULL is allowed. */
+/* Frees a list from chmsearch_search or chmsearch_search_top and every hit in it.
+ * NULL is allowed. */
 CHMSEARCH_C_API void chmsearch_results_free(chmsearch_results* results) CHMSEARCH_NOEXCEPT;
 
 #if defined(__cplusplus)

@@ -58,6 +58,9 @@ class CHMParser {
   bool SetSearchSet(const std::u16string& path);
   CHM_INFO GetChmInfo();
   void LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath);
+  // Forgets the loaded list, so that the next LoadSynonyms reads its file whatever
+  // the language: for hosts that name another list.
+  void DropSynonyms();
   void GetChmTitle(CHMTitleInformation& info);
   // GetChmTitle that also says whether the file could be read (false: `info.title`
   // untouched), for interfaces that report failures.
@@ -96,6 +99,10 @@ class CHMParser {
   bool IsInSearchSet(const std::u16string& path) const;
   std::u16string RootPathFromContents(const std::u16string& namedPath,
                                       const std::u16string& contents) const;
+  // Steps of Search and SearchTop: the hits of every file merged into `results`,
+  // which then keeps its best `keepBest` (0: all), each summarised. Returns the
+  // number of hits before any were dropped.
+  size_t RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RESULTS_SET>& results, size_t keepBest);
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);

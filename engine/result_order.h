@@ -18,3 +18,8 @@ bool IsInDescendingRankOrder(const std::vector<RESULTS_SET>& results);
 // Inserts `result` before the first element whose rank is lower than its own, or
 // appends it. `sorted` says that `results` is in descending rank order.
 void InsertByRank(std::vector<RESULTS_SET>& results, RESULTS_SET result, bool sorted);
+
+// Adds `hits`, in the order given, as InsertByRank would one after the other. On a
+// vector in rank order that is a stable merge, linear in the sizes instead of a
+// shift of the vector's tail per hit.
+void AddByRank(std::vector<RESULTS_SET>& results, std::vector<RESULTS_SET> hits, bool sorted);

@@ -24,13 +24,31 @@ std::u16string WithoutControlMarks(std::u16string text) {
 
 bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& results) {
   if (searchSet.empty()) return false;
+  RunSearch(attributes, results, 0);
+  return !results.empty();
+}
+
+bool CHMParser::SearchTop(SEARCH_ATTRIBUTES attributes, size_t maxResults,
+                          std::vector<RESULTS_SET>& results, size_t& totalHits) {
+  results.clear();
+  totalHits = 0;
+  if (searchSet.empty()) return false;
+  totalHits = RunSearch(attributes, results, maxResults);
+  return totalHits > 0;
+}
+
+// Every hit is ranked and placed; only those kept are summarised, since a summary
+// (reading, decompressing and reducing a page) costs far more than a hit's ranking.
+size_t CHMParser::RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RESULTS_SET>& results,
+                            size_t keepBest) {
   searchFlags = attributes.flags;
   checkedContainers = CheckedContainers();
   CSQKeywordInfoArr keywords(synStopHandler.get(), chmInfo.lcid, searchFlags);
   keywords.Parse(attributes.queryText);
   charFolder = std::make_unique<CCharFolder>(chmInfo.lcid);
   // The host's vector is normally in rank order already (it holds earlier results
-  // of this engine); only then can the insertion point be found by bisection.
+  // of this engine); only then can the hits be merged in rather than inserted one
+  // by one.
   resultsSorted = IsInDescendingRankOrder(results);
   ReportProgress(0, false);
   for (size_t i = 0; i < searchSet.size(); ++i) {
@@ -38,22 +56,14 @@ bool CHMParser::Search(SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& r
     ReportProgress(i + 1, false);
   }
   charFolder.reset();
-  const bool found = !results.empty();
-  if (found) {
+  const size_t hits = results.size();
+  if (keepBest != 0 && results.size() > keepBest) results.resize(keepBest);
+  if (!results.empty()) {
     ReportProgress(searchSet.size(), true);
     SummarizeResults(results, keywords);
   }
   checkedContainers = CheckedContainers();
-  return found;
-}
-
-bool CHMParser::SearchTop(SEARCH_ATTRIBUTES attributes, size_t maxResults,
-                          std::vector<RESULTS_SET>& results, size_t& totalHits) {
-  results.clear();
-  Search(std::move(attributes), results);
-  totalHits = results.size();
-  if (maxResults != 0 && results.size() > maxResults) results.resize(maxResults);
-  return totalHits > 0;
+  return hits;
 }
 
 void CHMParser::ReportProgress(size_t filesSearched, bool summarizing) const {
@@ -87,6 +97,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
   if (topics.GetCount() > 0) ranker.Rank(topics);
 
   const std::u16string titleOfChm = WithoutControlMarks(chmTitle);
+  std::vector<RESULTS_SET> hits;
   for (const CSRTopicInfo& topic : topics.Topics()) {
     if (topic.title.empty() || topic.path.empty()) continue;
     if (!PassesRankThreshold(topic.rank)) continue;
@@ -95,6 +106,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
     result.topicTitle = WithoutControlMarks(topic.title);
     result.url = std::u16string(kUrlPrefix) + element.chmPath + std::u16string(kUrlSeparator) + topic.path;
     result.rank = topic.rank;
-    InsertByRank(results, std::move(result), resultsSorted);
+    hits.push_back(std::move(result));
   }
+  AddByRank(results, std::move(hits), resultsSorted);
 }

@@ -19,7 +19,7 @@ import enum
 import os
 from dataclasses import dataclass
 
-__all__ = ["ChmSearch", "ChmSearchError", "Flags", "HelpSet", "Hit", "Status", "library_version"]
+__all__ = ["ChmSearch", "ChmSearchError", "Flags", "HelpSet", "Hit", "Hits", "Status", "library_version"]
 
 
 class Status(enum.IntEnum):
@@ -80,6 +80,15 @@ class Hit:
     summary: str
 
 
+class Hits(list[Hit]):
+    """The hits of one search, best first; `total` counts every hit the search
+    found, also those left out by `max_results`."""
+
+    def __init__(self, hits: list[Hit], total: int) -> None:
+        super().__init__(hits)
+        self.total = total
+
+
 class _HelpSetInfo(ctypes.Structure):
     _fields_ = [
         ("folder", ctypes.c_char_p),
@@ -124,7 +133,12 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
         "chmsearch_get_title": (status, [_Handle, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p)]),
         "chmsearch_string_free": (None, [ctypes.c_void_p]),
         "chmsearch_search": (status, [_Handle, ctypes.c_char_p, ctypes.c_uint32, ctypes.POINTER(_ResultsList)]),
+        "chmsearch_search_top": (
+            status,
+            [_Handle, ctypes.c_char_p, ctypes.c_uint32, ctypes.c_size_t, ctypes.POINTER(_ResultsList)],
+        ),
         "chmsearch_results_count": (ctypes.c_size_t, [_ResultsList]),
+        "chmsearch_results_total": (ctypes.c_size_t, [_ResultsList]),
         "chmsearch_results_get": (ctypes.POINTER(_Result), [_ResultsList, ctypes.c_size_t]),
         "chmsearch_results_free": (None, [_ResultsList]),
     }
@@ -227,11 +241,20 @@ class ChmSearch:
         finally:
             self._lib.chmsearch_string_free(text)
 
-    def search(self, query: str, flags: Flags | int = Flags.NONE) -> list[Hit]:
+    def search(self, query: str, flags: Flags | int = Flags.NONE, max_results: int | None = None) -> Hits:
         """The hits for `query` (words, "quoted phrases") in descending rank order;
-        an empty list when nothing matches."""
+        an empty list when nothing matches. With `max_results`, only the best that
+        many (0: all), and only those get summaries; the list's `total` counts all."""
         results = _ResultsList()
-        status = self._lib.chmsearch_search(self._live(), query.encode("utf-8"), int(flags), ctypes.byref(results))
+        encoded = query.encode("utf-8")
+        if max_results is None:
+            status = self._lib.chmsearch_search(self._live(), encoded, int(flags), ctypes.byref(results))
+        else:
+            if max_results < 0:
+                raise ValueError("max_results must not be negative")
+            status = self._lib.chmsearch_search_top(
+                self._live(), encoded, int(flags), max_results, ctypes.byref(results)
+            )
         self._check(status, "search")
         try:
             hits = []
@@ -246,7 +269,7 @@ class ChmSearch:
                         summary=_text(record.summary),
                     )
                 )
-            return hits
+            return Hits(hits, self._lib.chmsearch_results_total(results))
         finally:
             self._lib.chmsearch_results_free(results)
 

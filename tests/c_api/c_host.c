@@ -65,6 +65,12 @@ static void CheckSearch(chmsearch_handle* search, const char* query) {
   PrintResults(results);
   chmsearch_results_free(results);
 
+  ExpectStatus(chmsearch_search_top(search, query, CHMSEARCH_PREFIX_MATCH, 1, &results), status, "search_top");
+  Expect(results != NULL && chmsearch_results_count(results) <= 1, "at most one hit from search_top with 1");
+  printf("best of %lu hits:\n", (unsigned long)chmsearch_results_total(results));
+  PrintResults(results);
+  chmsearch_results_free(results);
+
   ExpectStatus(chmsearch_search(search, "zebra", 0, &results), CHMSEARCH_NOTHING_FOUND, "search for zebra");
   Expect(results != NULL && chmsearch_results_count(results) == 0, "an empty list when nothing is found");
   chmsearch_results_free(results);

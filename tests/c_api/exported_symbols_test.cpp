@@ -14,8 +14,10 @@ namespace {
 const std::set<std::string> kEntryPoints = {
     "chmsearch_create",        "chmsearch_destroy",           "chmsearch_get_help_set_info",
     "chmsearch_get_title",     "chmsearch_help_set_info_free", "chmsearch_results_count",
-    "chmsearch_results_free",  "chmsearch_results_get",        "chmsearch_search",
-    "chmsearch_set_help_set",  "chmsearch_status_message",     "chmsearch_string_free",
+    "chmsearch_results_free",  "chmsearch_results_get",        "chmsearch_results_total",
+    "chmsearch_search",        "chmsearch_search_top",
+    "chmsearch_set_help_set",  "chmsearch_set_synonyms_file",  "chmsearch_status_message",
+    "chmsearch_string_free",
     "chmsearch_version",
 };
 

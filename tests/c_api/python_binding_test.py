@@ -57,6 +57,19 @@ class BindingTest(unittest.TestCase):
         with self.assertRaises(dataclasses.FrozenInstanceError):
             hits[0].rank = 0.0  # type: ignore[misc]
 
+    def test_max_results_keeps_the_best_and_counts_all(self) -> None:
+        with ChmSearch() as search:
+            search.open(sample("notes.chm"))
+            everything = search.search("pri", Flags.PREFIX_MATCH)
+            best = search.search("pri", Flags.PREFIX_MATCH, max_results=2)
+            unlimited = search.search("pri", Flags.PREFIX_MATCH, max_results=0)
+            with self.assertRaises(ValueError):
+                search.search("pri", max_results=-1)
+        self.assertEqual(everything.total, len(everything))
+        self.assertEqual(best, everything[:2])
+        self.assertEqual(best.total, len(everything))
+        self.assertEqual(unlimited, everything)
+
     def test_nothing_found_is_an_empty_list(self) -> None:
         with ChmSearch() as search:
             search.open(sample("notes.chm"))

@@ -1,6 +1,9 @@
 // How hits enter the host's vector, and what a result's URL splits into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "chmsearch.h"
 #include "engine/chm_parser.h"
 #include "engine/result_order.h"
@@ -41,6 +44,28 @@ TEST(ResultOrder, DescendingRankWithEarlierHitsFirstAmongEquals) {
       for (const auto& [name, rank] : c.arrivals) InsertByRank(results, Hit(name, rank), bisect);
       EXPECT_EQ(Order(results), c.expected);
     }
+  }
+}
+
+TEST(ResultOrder, AddingAFilesHitsAtOnceEqualsInsertingThemOneByOne) {
+  // Few distinct ranks, so that most hits tie with others.
+  const double ranks[] = {0.5, 1.0, 1.5, 2.0};
+  unsigned seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 200; ++round) {
+    const bool sorted = round % 4 != 0;
+    std::vector<RESULTS_SET> before;
+    for (unsigned i = next() % 6; i > 0; --i) before.push_back(Hit(("o" + std::to_string(i)).c_str(), ranks[next() % 4]));
+    if (sorted) {
+      std::stable_sort(before.begin(), before.end(), [](const RESULTS_SET& a, const RESULTS_SET& b) { return a.rank > b.rank; });
+    }
+    std::vector<RESULTS_SET> hits;
+    for (unsigned i = next() % 8; i > 0; --i) hits.push_back(Hit(("n" + std::to_string(i)).c_str(), ranks[next() % 4]));
+    std::vector<RESULTS_SET> oneByOne = before;
+    for (const RESULTS_SET& hit : hits) InsertByRank(oneByOne, hit, sorted);
+    std::vector<RESULTS_SET> atOnce = before;
+    AddByRank(atOnce, hits, sorted);
+    EXPECT_EQ(Order(atOnce), Order(oneByOne)) << round;
   }
 }
 
