@@ -150,6 +150,90 @@ inline BuiltIndex BuildIndex(const std::vector<TestWord>& words, const Codes& co
   return built;
 }
 
+// The word bytes a new entry stores after the ones it shares with `previous`.
+inline void AppendFrontCodedWord(std::string& node, const std::string& previous, const std::string& word) {
+  size_t shared = 0;
+  while (shared < previous.size() && shared < word.size() && shared < 255 && previous[shared] == word[shared]) {
+    ++shared;
+  }
+  testing_support::AppendU8(node, static_cast<uint8_t>(word.size() - shared + 1));
+  testing_support::AppendU8(node, static_cast<uint8_t>(shared));
+  node += word.substr(shared);
+}
+
+// An index of two levels: one leaf per element of `leaves` (words in the order
+// given, each leaf naming the next), under a root index node whose entries are the
+// last word of each leaf.
+inline std::string BuildTwoLevelIndex(const std::vector<std::vector<TestWord>>& leaves, const Codes& codes = {}) {
+  std::string out(kHeaderArea, '\0');
+  std::vector<std::vector<uint32_t>> listOffsets;
+  std::vector<std::vector<uint32_t>> listSizes;
+  for (const std::vector<TestWord>& leaf : leaves) {
+    listOffsets.emplace_back();
+    listSizes.emplace_back();
+    for (const TestWord& word : leaf) {
+      const std::string list = LocationList(word.documents, codes);
+      listOffsets.back().push_back(static_cast<uint32_t>(out.size()));
+      listSizes.back().push_back(static_cast<uint32_t>(list.size()));
+      out += list;
+    }
+  }
+  const auto firstLeaf = static_cast<uint32_t>(out.size());
+  std::string root;
+  testing_support::AppendU16(root, 0);  // free space, patched below
+  std::string previousInRoot;
+  for (size_t l = 0; l < leaves.size(); ++l) {
+    const auto leafOffset = static_cast<uint32_t>(firstLeaf + l * kNodeLength);
+    std::string leaf;
+    testing_support::AppendU32(leaf, l + 1 < leaves.size() ? leafOffset + kNodeLength : 0);
+    testing_support::AppendU16(leaf, 0);
+    testing_support::AppendU16(leaf, 0);  // free space, patched below
+    std::string previous;
+    for (size_t i = 0; i < leaves[l].size(); ++i) {
+      const TestWord& word = leaves[l][i];
+      AppendFrontCodedWord(leaf, previous, word.word);
+      testing_support::AppendU8(leaf, word.context);
+      AppendIndexEncInt(leaf, word.documents.size());
+      testing_support::AppendU32(leaf, listOffsets[l][i]);
+      testing_support::AppendU16(leaf, 0);
+      AppendIndexEncInt(leaf, listSizes[l][i]);
+      previous = word.word;
+    }
+    const auto freeSpace = static_cast<uint16_t>(kNodeLength - leaf.size());
+    leaf.resize(kNodeLength, '\0');
+    leaf[6] = static_cast<char>(freeSpace & 0xFF);
+    leaf[7] = static_cast<char>(freeSpace >> 8);
+    out += leaf;
+    AppendFrontCodedWord(root, previousInRoot, previous);
+    testing_support::AppendU32(root, leafOffset);
+    testing_support::AppendU16(root, 0);
+    previousInRoot = previous;
+  }
+  const auto rootOffset = static_cast<uint32_t>(out.size());
+  const auto freeSpace = static_cast<uint16_t>(kNodeLength - root.size());
+  root.resize(kNodeLength, '\0');
+  root[0] = static_cast<char>(freeSpace & 0xFF);
+  root[1] = static_cast<char>(freeSpace >> 8);
+  out += root;
+
+  testing_support::PutU32At(out, 0x14, rootOffset);
+  out[0x18] = 2;
+  const uint8_t header[] = {2, codes.documentRoot, 2, codes.codeCountRoot, 2, codes.locationRoot};
+  for (size_t i = 0; i < sizeof header; ++i) out[0x1E + i] = static_cast<char>(header[i]);
+  testing_support::PutU32At(out, 0x2E, kNodeLength);
+  return out;
+}
+
+// "/#SYSTEM" with only a language record: the LCID picks the file's code page.
+inline std::string SystemWithLcid(uint32_t lcid) {
+  std::string out;
+  testing_support::AppendU32(out, 3);  // version
+  testing_support::AppendU16(out, 4);  // the LCID record
+  testing_support::AppendU16(out, 4);
+  testing_support::AppendU32(out, lcid);
+  return out;
+}
+
 struct TestTopic {
   std::string title;
   std::string path;

@@ -95,6 +95,33 @@ TEST(CodePage, EncodeForChmPaths) {
   EXPECT_EQ(platform::EncodeCodePage(u"x\u4e2d", 1252), "x?");
 }
 
+TEST(CodePage, ExactEncodingRefusesWhatTheCodePageLacks) {
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"中文", 936), "\xD6\xD0\xCE\xC4");
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"\u20AC\u017D\u0153", 1252), "\x80\x8E\x9C");
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"plain", 936), "plain");
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"x\u4e2d", 1252), std::nullopt);
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"\uD55C", 936), std::nullopt);   // Hangul
+  EXPECT_EQ(platform::EncodeCodePageExactly(u"a\xD800", 932), std::nullopt);  // lone surrogate
+}
+
+TEST(CodePage, LeadBytesOfTheDoubleByteCodePages) {
+  struct Case {
+    unsigned codePage;
+    uint8_t byte;
+    bool lead;
+  };
+  for (const Case& c : {Case{932, 0x81, true}, Case{932, 0x9F, true}, Case{932, 0xA0, false},
+                        Case{932, 0xB1, false}, Case{932, 0xDF, false}, Case{932, 0xE0, true},
+                        Case{932, 0xFC, true}, Case{932, 0xFD, false}, Case{936, 0x80, false},
+                        Case{936, 0x81, true}, Case{936, 0xFE, true}, Case{936, 0xFF, false},
+                        Case{949, 0xB0, true}, Case{950, 0xA4, true}, Case{950, 0x41, false},
+                        Case{1252, 0x9C, false}, Case{1251, 0xE0, false}}) {
+    EXPECT_EQ(platform::IsLeadByte(c.codePage, c.byte), c.lead) << c.codePage << " " << int{c.byte};
+  }
+  EXPECT_TRUE(platform::IsDoubleByteCodePage(949));
+  EXPECT_FALSE(platform::IsDoubleByteCodePage(1258));
+}
+
 TEST(SystemLocale, LocaleNamesGiveLcids) {
   struct Case {
     const char* name;
