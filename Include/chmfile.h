@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chm/chm_container_check.h"
+
 class CSRTopicInfoArr;
 class CheckedContainers;
 
@@ -27,11 +29,16 @@ class CHMFile {
   CHMFile& operator=(const CHMFile&) = delete;
 
   // Opens a CHM file by file-system path; closes any file open before. A file is
-  // opened only when its container passes the check that keeps chmlib safe; with
-  // `checked`, a file that passed earlier in the same search is not checked again.
+  // opened only when its container passes the check that keeps chmlib safe, and
+  // chmlib reads the very file that was checked; with `checked`, a file that passed
+  // earlier and has not changed since is not checked again. Needs /proc: where it
+  // is not mounted, no file opens.
   bool Open(const std::u16string& path, CheckedContainers* checked = nullptr);
   void Close();
   bool IsOpen() const { return _chmFile != nullptr; }
+  // What the container check found of the open file: whether it was cut short, and
+  // how far its compressed section can be read.
+  const ChmContainerFacts& GetContainerFacts() const { return containerFacts; }
 
   // Internal file by wide path (beginning with "/"). The path is tried in the file's
   // code page and, when that differs, as UTF-8.
@@ -92,6 +99,5 @@ class CHMFile {
   std::u16string contentsFile;
   std::u16string title;
   uint32_t lcid = 1033;
-  // How far the compressed section can be read with all its frames in the file.
-  uint64_t readableCompressedBytes = UINT64_MAX;
+  ChmContainerFacts containerFacts;
 };

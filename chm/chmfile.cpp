@@ -1,12 +1,17 @@
 #include "chmfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
 
 #include "chm/checked_containers.h"
 #include "chm/chm_container_check.h"
 #include "platform/code_page.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/unique_fd.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -22,21 +27,42 @@ constexpr int kDecompressedBlocksCached = 128;
 
 CHMFile::~CHMFile() { Close(); }
 
+// The file is opened once, and both the container check and chmlib read that open
+// file: chmlib takes a path, so it is handed one that names the open file itself.
+// Checking one file and then letting chmlib open whatever the name leads to by then
+// would let a rename or a link swapped in between put unchecked bytes under it.
 bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   Close();
   assert(_chmFile == nullptr);
   const std::string native = platform::PathToNative(path);
-  if (native.empty() || !platform::IsExistingFile(native)) return false;
+  if (native.empty()) return false;
+  // Non-blocking, so that a FIFO at the path cannot hang the open; it is then
+  // refused as not being a regular file.
+  const platform::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.IsValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const platform::FileIdentity identity = platform::IdentityOf(status);
   // chmlib trusts the container's own numbers; some make it crash or hang.
   ChmContainerFacts facts;
-  if (checked == nullptr || !checked->Contains(native, facts)) {
-    if (FindChmContainerDamage(native, &facts)) return false;
-    if (checked != nullptr) checked->Add(native, facts);
+  if (checked == nullptr || !checked->Contains(identity, facts)) {
+    if (FindOpenChmContainerDamage(fd.get(), &facts)) return false;
+    if (checked != nullptr) checked->Add(identity, facts);
   }
-  _chmFile = chm_open(native.c_str());
+  // Without /proc no path is known to lead to this open file: better no file than
+  // one that was never checked.
+  const std::string reopenable = platform::ReopenablePath(fd.get());
+  if (reopenable.empty()) return false;
+  _chmFile = chm_open(reopenable.c_str());
   if (_chmFile == nullptr) return false;
+  // Bytes rewritten in place between the check and chm_open change the file's
+  // status-change time; such a file is not trusted either.
+  platform::FileIdentity opened;
+  if (!platform::IdentityOfDescriptor(fd.get(), opened) || opened != identity) {
+    Close();
+    return false;
+  }
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);
-  readableCompressedBytes = facts.readableCompressedBytes;
+  containerFacts = facts;
   chmPath = path;
   ReadMetadata();
   return true;
@@ -46,9 +72,11 @@ void CHMFile::Close() {
   if (_chmFile == nullptr) return;
   chm_close(_chmFile);
   _chmFile = nullptr;
+  containerFacts = ChmContainerFacts();
   chmPath.clear();
   defaultTopic.clear();
   contentsFile.clear();
+  indexFile.clear();
   title.clear();
 }
 
@@ -77,8 +105,9 @@ uint64_t CHMFile::RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t
     // Bytes whose compressed frames the file has lost would come back as whatever
     // chmlib's buffer held: a file cut short reads as far as it is whole.
     const uint64_t from = unit.start + start;
-    if (from < unit.start || from >= readableCompressedBytes) return 0;
-    wanted = std::min(wanted, readableCompressedBytes - from);
+    const uint64_t readable = containerFacts.readableCompressedBytes;
+    if (from < unit.start || from >= readable) return 0;
+    wanted = std::min(wanted, readable - from);
   }
   chmUnitInfo copy = unit;
   const LONGINT64 got = chm_retrieve_object(_chmFile, &copy, static_cast<unsigned char*>(buffer),

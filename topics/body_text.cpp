@@ -1,85 +1,86 @@
 // Reducing a topic page's HTML to the plain lines of its body.
+//
+// Once the body is found, the steps (remove comments, scripts, style sheets and
+// tags; delete non-breaking space references; collapse spaces; keep the trimmed
+// lines) are stages of one stream over it, each handing what it keeps to the next
+// as it goes. Each stage gives exactly what it would give run over the whole output
+// of the one before it, so the result is that of the steps run one after the other,
+// in time linear in the page and with no copy of the text between the steps.
 #include <string_view>
 
-#include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
+#include "topics/line_collector.h"
+#include "topics/marker_deleter.h"
+#include "topics/marker_matcher.h"
 #include "topics/marker_search.h"
+#include "topics/stretch_remover.h"
 
 namespace {
 
+using topic_text::LineCollector;
+using topic_text::MarkerDeleter;
+using topic_text::MarkerMatcher;
+using topic_text::StretchRemover;
+
 constexpr std::u16string_view kBodyStart = u"<body";
 constexpr std::u16string_view kBodyEnd = u"/body>";
-constexpr std::u16string_view kNoBreakSpace = u"&#160;";
+constexpr MarkerMatcher kCommentStart(u"<!--");
+constexpr MarkerMatcher kCommentEnd(u"-->");
+constexpr MarkerMatcher kScriptStart(u"<script");
+constexpr MarkerMatcher kScriptEnd(u"script>");
+constexpr MarkerMatcher kStyleStart(u"<style");
+constexpr MarkerMatcher kStyleEnd(u"style>");
+constexpr MarkerMatcher kTagStart(u"<");
+constexpr MarkerMatcher kTagEnd(u">");
+// Deleted, not made a space; no other reference is decoded.
+constexpr MarkerMatcher kNoBreakSpace(u"&#160;");
 // Shorter lines are separators and symbols, such as a lone "|" or "©", not text.
 constexpr size_t kShortestLine = 3;
 
-// The stretch from "<body" through the end of "/body>"; false when either is
-// missing, or when "<body" opens the text: a real page has at least its "<html>"
-// before the body.
-bool KeepBody(std::u16string& text) {
+// The stages after the body stretch, each feeding the next.
+class BodyTextStream {
+ public:
+  void Push(std::u16string_view text) { comments_.Push(text); }
+  void Finish() { comments_.Finish(); }
+  std::u16string TakeLines() { return lines_.Take(); }
+
+ private:
+  using NoBreakSpaces = MarkerDeleter<LineCollector>;
+  using Tags = StretchRemover<NoBreakSpaces>;
+  using Styles = StretchRemover<Tags>;
+  using Scripts = StretchRemover<Styles>;
+  using Comments = StretchRemover<Scripts>;
+
+  LineCollector lines_{kShortestLine};
+  NoBreakSpaces noBreakSpaces_{kNoBreakSpace, lines_};
+  Tags tags_{kTagStart, kTagEnd, noBreakSpaces_};
+  Styles styles_{kStyleStart, kStyleEnd, tags_};
+  Scripts scripts_{kScriptStart, kScriptEnd, styles_};
+  Comments comments_{kCommentStart, kCommentEnd, scripts_};
+};
+
+// The stretch from the first "<body" through the end of the first "/body>" after
+// it; empty when either is missing, or when "<body" opens the text: a real page has
+// at least its "<html>" before the body.
+std::u16string_view BodyOf(std::u16string_view text) {
   const size_t start = topic_text::FindMarker(text, kBodyStart);
-  if (start == std::u16string::npos || start == 0) return false;
+  if (start == std::u16string_view::npos || start == 0) return {};
   const size_t end = topic_text::FindMarker(text, kBodyEnd, start);
-  if (end == std::u16string::npos) return false;
-  text = text.substr(start, end - start + kBodyEnd.size());
-  return true;
-}
-
-// Removes, from the left, every stretch from `open` through the end of the next
-// `close` after it; an `open` with no `close` after it removes the rest of the text.
-// The result is that of searching the whole text again after each removal (a
-// removal can join two pieces into a new `open`), in one pass: characters are
-// copied one at a time, and an `open` is seen as soon as the copy ends with it.
-std::u16string RemoveStretches(std::u16string_view text, std::u16string_view open,
-                               std::u16string_view close) {
-  std::u16string kept;
-  kept.reserve(text.size());
-  size_t at = 0;
-  while (at < text.size()) {
-    kept.push_back(text[at++]);
-    if (kept.size() < open.size() || !topic_text::MarkerAt(kept, open, kept.size() - open.size()))
-      continue;
-    kept.resize(kept.size() - open.size());
-    const size_t closeAt = topic_text::FindMarker(text, close, at);
-    at = closeAt == std::u16string_view::npos ? text.size() : closeAt + close.size();
-  }
-  return kept;
-}
-
-// The trimmed lines of at least kShortestLine characters, each followed by a line
-// feed. What follows the last line feed is not a line.
-std::u16string KeepLines(std::u16string_view text) {
-  std::u16string lines;
-  size_t start = 0;
-  for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos;
-       feed = text.find(u'\n', start)) {
-    const std::u16string line = platform::Trim(text.substr(start, feed - start));
-    if (line.size() >= kShortestLine) {
-      lines += line;
-      lines += u'\n';
-    }
-    start = feed + 1;
-  }
-  return lines;
+  if (end == std::u16string_view::npos) return {};
+  return text.substr(start, end - start + kBodyEnd.size());
 }
 
 }  // namespace
 
 bool CHMIntruder::ExtractBodyText(std::u16string& text) {
-  if (text.empty()) return false;
-  std::u16string body = text;
-  if (!KeepBody(body)) return false;
-
-  static constexpr std::u16string_view kRemoved[][2] = {
-      {u"<!--", u"-->"}, {u"<script", u"script>"}, {u"<style", u"style>"}, {u"<", u">"}};
-  for (const auto& [open, close] : kRemoved) {
-    body = RemoveStretches(body, open, close);
-    if (body.empty()) return false;
-  }
-
-  platform::ReplaceAll(body, kNoBreakSpace, u"");
-  platform::CollapseSpaces(body);
-  std::u16string lines = KeepLines(body);
+  const std::u16string_view body = BodyOf(text);
+  if (body.empty()) return false;
+  BodyTextStream stream;
+  stream.Push(body);
+  stream.Finish();
+  // A removal step that leaves nothing leaves nothing to the steps after it either,
+  // so "no line" also stands for every earlier step that left nothing.
+  std::u16string lines = stream.TakeLines();
   if (lines.empty()) return false;
   text = std::move(lines);
   return true;

@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr std::u16string_view kDocumentEnd = u"/html";
+// With its "<": a bare "/html" stands in the head of nearly every HTML 4 page, in
+// the doctype's address (".../TR/html4/loose.dtd") and in the content type
+// ("text/html;"), and cutting there would lose the body.
+constexpr std::u16string_view kDocumentEnd = u"</html";
 
 }  // namespace
 
@@ -24,8 +27,8 @@ void CHMIntruder::CutAfterDocumentEnd(std::u16string& text) {
     text.resize(next + 1);
     return;
   }
-  // "/html" not closed by ">" (a link into a folder "html/", say): the document
-  // ends one character after the next "/html", whatever that character is.
+  // "</html" not closed by ">" ("</htmlx", a name that only begins like it): the
+  // document ends one character after the next "</html", whatever that character is.
   const size_t later = topic_text::FindMarker(text, kDocumentEnd, next);
   if (later == std::u16string::npos) return;
   text.resize(std::min(text.size(), later + kDocumentEnd.size() + 1));

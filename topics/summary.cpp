@@ -15,8 +15,11 @@ constexpr size_t kTooManyWords = 25;
 constexpr size_t kTooLongSummary = 100;
 // Length of the opening piece of the text that the fallback summary is cut from.
 constexpr size_t kFallbackPiece = 100;
-// The character-count summary ends after this many characters above U+007F.
+// The character-count summary ends after this many characters above U+007F, or
+// once it holds kLongestCountedSummary characters: a page with few or none above
+// U+007F (an English page in a Chinese help file) would otherwise be copied whole.
 constexpr size_t kCountedCharacters = 25;
+constexpr size_t kLongestCountedSummary = 200;
 constexpr char16_t kLastAscii = 0x7F;
 
 constexpr std::u16string_view kEllipsis = u"...";
@@ -114,9 +117,11 @@ std::u16string CHMIntruder::BuildCharCountSummary(const std::u16string& text) {
   size_t at = feed == std::u16string::npos ? 0 : feed + 1;
   std::u16string summary;
   size_t counted = 0;
-  while (at < text.size() && counted < kCountedCharacters) {
+  size_t characters = 0;
+  while (at < text.size() && counted < kCountedCharacters && characters < kLongestCountedSummary) {
     const char16_t c = text[at++];
     summary += c;
+    ++characters;
     if (c <= kLastAscii) continue;
     // A character outside the basic plane is one character, and its two halves stay
     // together.

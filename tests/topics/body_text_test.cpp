@@ -125,20 +125,36 @@ TEST(CutAfterDocumentEnd, EndsTheTextAfterTheClosingHtmlTag) {
       {"<html>x</html   >more", "<html>x</html   >"},
       // No end of document, or one at the very start: nothing is cut.
       {"<html><body>x</body>", "<html><body>x</body>"},
-      {"/html>rest", "/html>rest"},
+      {"</html>rest", "</html>rest"},
       // Only spaces after the marker.
       {"<html>x</html   ", "<html>x</html   "},
-      // "/html" not closed by ">": the text ends one character after the next one.
+      // "/html" without its "<" is no end: in an address, a doctype, a content type.
       {"<a href=\"/html/a.htm\">a</a></html>junk", "<a href=\"/html/a.htm\">a</a></html>"},
-      {"<a href=\"/html/a.htm\">a</a>/htmlXjunk", "<a href=\"/html/a.htm\">a</a>/htmlX"},
-      {"<a href=\"/html/a.htm\">a</a>/html", "<a href=\"/html/a.htm\">a</a>/html"},
-      {"<a href=\"/html/a.htm\">no end", "<a href=\"/html/a.htm\">no end"},
+      {"<a href=\"/html/a.htm\">a</a>/html>junk", "<a href=\"/html/a.htm\">a</a>/html>junk"},
+      // "</html" not closed by ">": the text ends one character after the next one.
+      {"<p>a</htmlx b</html>junk", "<p>a</htmlx b</html>"},
+      {"<p>a</htmlx b</HTMLYjunk", "<p>a</htmlx b</HTMLY"},
+      {"<p>a</htmlx b</html", "<p>a</htmlx b</html"},
+      {"<p>a</htmlx no end", "<p>a</htmlx no end"},
   };
   for (const DocumentEnd& c : cases) {
     std::u16string text = Widen(c.text);
     CHMIntruder::CutAfterDocumentEnd(text);
     EXPECT_EQ(platform::Utf16ToUtf8(text), c.cut) << c.text;
   }
+}
+
+TEST(CutAfterDocumentEnd, AnHtml4HeadKeepsItsBody) {
+  const std::string page =
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\n"
+      "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html><head>\n"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+      "<title>Page</title></head>\n<body>\nThe body of the page\n</body></html>\n";
+  std::u16string text = Widen(page + "after the document");
+  CHMIntruder::CutAfterDocumentEnd(text);
+  EXPECT_EQ(platform::Utf16ToUtf8(text), page.substr(0, page.size() - 1));
+  ASSERT_TRUE(CHMIntruder::ExtractBodyText(text));
+  EXPECT_EQ(text, u"The body of the page\n");
 }
 
 }  // namespace

@@ -177,4 +177,30 @@ TEST(BuildCharCountSummary, EdgeCases) {
   }
 }
 
+TEST(BuildCharCountSummary, EndsAfterTwoHundredCharacters) {
+  const std::u16string english = u"Archived Changes\n" + std::u16string(5000, u'e') + u"\n";
+  EXPECT_EQ(CHMIntruder::BuildCharCountSummary(english), std::u16string(200, u'e') + u"...");
+
+  // Characters, not code units: a pair from outside the basic plane is one, and is
+  // never split at the bound.
+  const std::u16string pair = u"\U00020000";
+  struct Case {
+    std::u16string text;
+    std::u16string summary;
+  };
+  const std::vector<Case> cases = {
+      {u"H\n" + std::u16string(199, u'a') + pair + u"bc",
+       std::u16string(199, u'a') + pair + u"..."},
+      {u"H\n" + std::u16string(200, u'a') + pair, std::u16string(200, u'a') + u"..."},
+      {u"H\n" + std::u16string(180, u'a') + pair + pair + std::u16string(30, u'b'),
+       std::u16string(180, u'a') + pair + pair + std::u16string(18, u'b') + u"..."},
+      // The 25 counted characters still end it first when they come sooner.
+      {u"H\n" + std::u16string(150, u'a') + std::u16string(30, u'\u4e00'),
+       std::u16string(150, u'a') + std::u16string(25, u'\u4e00') + u"..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CHMIntruder::BuildCharCountSummary(c.text), c.summary) << c.text.size();
+  }
+}
+
 }  // namespace

@@ -203,6 +203,40 @@ TEST_F(CraftedTopics, CharacterCountSummaryForItsLanguages) {
   EXPECT_EQ(summary, expected);
 }
 
+TEST_F(CraftedTopics, AnEnglishPageInACharacterCountLanguageGetsABoundedSummary) {
+  writer.AddFile("/#SYSTEM", LanguageRecord(2052));
+  std::string changes;
+  for (int i = 0; i < 2000; ++i) changes += "Fixed a crash. ";
+  writer.AddFile("/changes.htm", "<html><body>\n<h1>Archived Changes</h1>\n<p>" + changes +
+                                     "</p>\n</body></html>");
+  CHMIntruder intruder(W(Write()));
+  std::u16string summary;
+  intruder.GetSummary(u"changes.htm", {}, summary, 2052);
+  EXPECT_TRUE(intruder.UsesCharCountClass());
+  std::u16string expected;
+  while (expected.size() < 200) expected += u"Fixed a crash. ";
+  expected.resize(200);
+  EXPECT_EQ(summary, expected + u"...");
+}
+
+TEST_F(CraftedTopics, AnHtml4PageKeepsItsBodyThroughTheSlashesOfItsHead) {
+  // Its head holds "/html" twice, in the doctype's address and in the content type;
+  // the document ends at "</html>" only.
+  writer.AddFile("/html4.htm",
+                 "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                 "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html>\n<head>\n"
+                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+                 "<title>TButton</title>\n</head>\n<body>\n<h1>TButton</h1>\n"
+                 "<p>A push button control that the user clicks to start an action.</p>\n"
+                 "</body>\n</html>\n<p>after the document</p>\n");
+  const std::u16string text = Read("html4.htm");
+  EXPECT_TRUE(text.ends_with(u"</body>\n</html>"));
+  CHMIntruder intruder(W(Write()));
+  std::u16string summary;
+  intruder.GetSummary(u"html4.htm", {u"button"}, summary, 1033);
+  EXPECT_EQ(summary, u"A push button control that the user clicks to start an action...");
+}
+
 TEST_F(CraftedTopics, ZeroBytesBecomeSpacesAndTheTextEndsWithTheDocument) {
   writer.AddFile("/zero.htm", std::string("<html><body>\nA\0B\0C\n</body></html>\r\n\0junk", 37));
   EXPECT_EQ(Read("zero.htm"), u"<html><body>\nA B C\n</body></html>");

@@ -1,0 +1,47 @@
+#include "topics/line_collector.h"
+
+#include <algorithm>
+
+#include "platform/wide_string.h"
+
+namespace topic_text {
+
+void LineCollector::Push(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && text[run] != u' ' && text[run] != u'\n') ++run;
+    if (run > at) {
+      lines_.append(text.substr(at, run - at));
+      afterSpace_ = false;
+      at = run;
+      if (at == text.size()) break;
+    }
+    if (text[at++] == u'\n') {
+      afterSpace_ = false;
+      EndLine();
+    } else if (!afterSpace_) {
+      lines_.push_back(u' ');
+      afterSpace_ = true;
+    }
+  }
+}
+
+void LineCollector::EndLine() {
+  size_t begin = lineStart_;
+  size_t end = lines_.size();
+  while (begin < end && platform::IsWhiteSpace(lines_[begin])) ++begin;
+  while (end > begin && platform::IsWhiteSpace(lines_[end - 1])) --end;
+  if (end - begin < shortestLine_) {
+    lines_.resize(lineStart_);
+    return;
+  }
+  std::copy(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+            lines_.begin() + static_cast<std::ptrdiff_t>(end),
+            lines_.begin() + static_cast<std::ptrdiff_t>(lineStart_));
+  lines_.resize(lineStart_ + (end - begin));
+  lines_.push_back(u'\n');
+  lineStart_ = lines_.size();
+}
+
+}  // namespace topic_text
