@@ -4,11 +4,17 @@
 
 #include "api/chmsearch_impl.h"
 #include "platform/file_system.h"
+#include "platform/module_location.h"
 #include "platform/wide_string.h"
 
+// On this platform the data folder installed with the library stands in for the
+// Resources folder of a host that has none of its own.
 std::u16string CCHMSearchImpl::GetSynonymsPath() {
-  return platform::Trim(platform::PathFromNative(platform::ExecutableFolder())) +
-         u"Resources/synonyms.xml";
+  const std::u16string besideProgram =
+      platform::Trim(platform::PathFromNative(platform::ExecutableFolder())) + u"Resources/synonyms.xml";
+  if (platform::IsExistingFile(platform::PathToNative(besideProgram))) return besideProgram;
+  const std::string installed = platform::InstalledDataFolder();
+  return installed.empty() ? besideProgram : platform::PathFromNative(installed + "synonyms.xml");
 }
 
 CCHMSearch::CCHMSearch() : impl(new CCHMSearchImpl) {}

@@ -22,12 +22,22 @@ class CCHMSearchImpl {
   bool ChooseHelpSet(const std::u16string& chmPath, CHM_INFO& info) {
     if (!engine->SetSearchSet(chmPath)) return false;
     info = engine->GetChmInfo();
-    engine->LoadSynonyms(info.lcid, GetSynonymsPath());
+    const std::u16string list = synonymsFile.empty() ? GetSynonymsPath() : synonymsFile;
+    // The engine keeps a loaded list while the language stays the same; another
+    // file must be read even then.
+    if (list != loadedSynonymsFile) engine->DropSynonyms();
+    loadedSynonymsFile = list;
+    engine->LoadSynonyms(info.lcid, list);
     return true;
   }
 
+  // The list the next ChooseHelpSet reads; empty: GetSynonymsPath().
+  void SetSynonymsFile(const std::u16string& path) { synonymsFile = path; }
+
   // Path of the synonym and stop-word list: "Resources/synonyms.xml" in the folder
-  // of the host program's executable.
+  // of the host program's executable when that file exists, else "synonyms.xml" in
+  // the data folder installed with the library (platform::InstalledDataFolder).
+  // Always gives a path; loading a missing list fails quietly.
   static std::u16string GetSynonymsPath();
 
   // Copies of one facade may live on several threads (each used by one thread at a
@@ -40,5 +50,7 @@ class CCHMSearchImpl {
 
  private:
   std::unique_ptr<CHMParser> engine;
+  std::u16string synonymsFile;
+  std::u16string loadedSynonymsFile;
   std::atomic<long> references{1};
 };

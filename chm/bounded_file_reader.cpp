@@ -5,9 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 bool BoundedFileReader::Open(const std::string& nativePath) {
-  fd_ = platform::UniqueFd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC));
+  return Adopt(platform::UniqueFd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
+bool BoundedFileReader::OpenDescriptor(int fd) {
+  // pread leaves the file offset alone, so sharing the open file with the caller
+  // disturbs neither side.
+  return Adopt(platform::UniqueFd(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
+}
+
+bool BoundedFileReader::Adopt(platform::UniqueFd fd) {
+  fd_ = std::move(fd);
   if (!fd_.IsValid()) return false;
   struct stat info {};
   if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {

@@ -13,6 +13,9 @@
 class BoundedFileReader {
  public:
   bool Open(const std::string& nativePath);
+  // Reads through a duplicate of `fd`, a file the caller opened: the check then sees
+  // the very file the caller goes on to use, whatever the path names meanwhile.
+  bool OpenDescriptor(int fd);
   uint64_t Size() const { return size_; }
 
   // True when [offset, offset + count) lies inside the file.
@@ -22,6 +25,8 @@ class BoundedFileReader {
   std::optional<std::string> Read(uint64_t offset, uint64_t count) const;
 
  private:
+  bool Adopt(platform::UniqueFd fd);
+
   platform::UniqueFd fd_;
   uint64_t size_ = 0;
 };

@@ -1,16 +1,8 @@
 #include "chm/checked_containers.h"
 
-bool CheckedContainers::StateOf(const std::string& nativePath, FileState& state) {
-  if (!platform::IdentityOfPath(nativePath, state.identity)) return false;
-  state.path = nativePath;
-  return true;
-}
-
-bool CheckedContainers::Contains(const std::string& nativePath, ChmContainerFacts& facts) const {
-  FileState now;
-  if (!StateOf(nativePath, now)) return false;
-  for (const auto& [state, found] : checked) {
-    if (state == now) {
+bool CheckedContainers::Contains(const platform::FileIdentity& identity, ChmContainerFacts& facts) const {
+  for (const auto& [known, found] : checked) {
+    if (known == identity) {
       facts = found;
       return true;
     }
@@ -18,8 +10,7 @@ bool CheckedContainers::Contains(const std::string& nativePath, ChmContainerFact
   return false;
 }
 
-void CheckedContainers::Add(const std::string& nativePath, const ChmContainerFacts& facts) {
-  FileState state;
+void CheckedContainers::Add(const platform::FileIdentity& identity, const ChmContainerFacts& facts) {
   ChmContainerFacts known;
-  if (StateOf(nativePath, state) && !Contains(nativePath, known)) checked.emplace_back(std::move(state), facts);
+  if (!Contains(identity, known)) checked.emplace_back(identity, facts);
 }

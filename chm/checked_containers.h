@@ -1,11 +1,11 @@
-// The CHM files whose container already passed the check during one search, each
-// with the identity and state of the file when it was checked. A file opened again
-// in the same search (its lookups, then its summaries) is not walked a second time,
-// unless it changed in between. Lives for one search only: nothing is kept from one
-// search to the next.
+// The CHM files whose container already passed the check, each with the identity
+// of the file as it was when checked (device, inode, size, modification and
+// status-change time, read from the descriptor that was checked). A file opened
+// again (a search's lookups, then its summaries; a viewer's pages) is not walked a
+// second time unless it changed in between: rewriting a file in place changes its
+// status-change time even when its modification time is put back.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,18 +14,11 @@
 
 class CheckedContainers {
  public:
-  // True when `nativePath` passed the check and is still the same file; `facts`
-  // then receives what the check found.
-  bool Contains(const std::string& nativePath, ChmContainerFacts& facts) const;
-  void Add(const std::string& nativePath, const ChmContainerFacts& facts);
+  // True when the file `identity` describes passed the check; `facts` then
+  // receives what the check found.
+  bool Contains(const platform::FileIdentity& identity, ChmContainerFacts& facts) const;
+  void Add(const platform::FileIdentity& identity, const ChmContainerFacts& facts);
 
  private:
-  struct FileState {
-    std::string path;
-    platform::FileIdentity identity;
-    bool operator==(const FileState&) const = default;
-  };
-  static bool StateOf(const std::string& nativePath, FileState& state);
-
-  std::vector<std::pair<FileState, ChmContainerFacts>> checked;
+  std::vector<std::pair<platform::FileIdentity, ChmContainerFacts>> checked;
 };

@@ -1,6 +1,8 @@
 #include "chm/chm_container_check.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "chm/bounded_file_reader.h"
 #include "chm/chm_compression_check.h"
@@ -21,7 +23,8 @@ constexpr uint32_t kLargestChunkSize = 1u << 20;
 
 struct ContainerLayout {
   DirectoryLayout directory;
-  uint64_t dataOffset = 0;  // start of content section 0
+  uint64_t directoryEnd = 0;  // end of the ITSP header and its chunks
+  uint64_t dataOffset = 0;    // start of content section 0
 };
 
 // chm_open itself refuses a file whose ITSF or ITSP header it cannot read or does
@@ -61,11 +64,24 @@ bool ReadItsp(const BoundedFileReader& file, uint64_t directoryOffset, uint64_t 
   return true;
 }
 
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
 bool ReadLayout(const BoundedFileReader& file, ContainerLayout& layout) {
   uint64_t directoryOffset = 0;
   uint64_t directoryLength = 0;
-  return ReadItsf(file, directoryOffset, directoryLength, layout.dataOffset) &&
-         ReadItsp(file, directoryOffset, directoryLength, layout.directory);
+  if (!ReadItsf(file, directoryOffset, directoryLength, layout.dataOffset)) return false;
+  layout.directoryEnd = SaturatingAdd(directoryOffset, directoryLength);
+  return ReadItsp(file, directoryOffset, directoryLength, layout.directory);
+}
+
+// How far the file's own structures reach: its directory, and the files stored in
+// content section 0 (the compressed section among them) as far as the directory
+// walk saw them.
+uint64_t ExpectedFileBytes(const ContainerLayout& layout, const DirectoryFacts& facts) {
+  const uint64_t contentEnd = facts.section0End == 0 ? 0 : SaturatingAdd(layout.dataOffset, facts.section0End);
+  return std::max(layout.directoryEnd, contentEnd);
 }
 
 std::optional<std::string> CheckChunkSize(uint32_t chunkSize) {
@@ -73,13 +89,13 @@ std::optional<std::string> CheckChunkSize(uint32_t chunkSize) {
   return "the directory chunk size is " + std::to_string(chunkSize) + " bytes";
 }
 
-}  // namespace
-
-std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
-                                                  ChmContainerFacts* found) {
-  BoundedFileReader file;
+std::optional<std::string> CheckContainer(const BoundedFileReader& file, ChmContainerFacts& found) {
+  found.fileBytes = file.Size();
   ContainerLayout layout;
-  if (!file.Open(nativePath) || !ReadLayout(file, layout)) return std::nullopt;
+  const bool readable = ReadLayout(file, layout);
+  // Known even when the directory lies past the end of the file.
+  found.expectedBytes = layout.directoryEnd;
+  if (!readable) return std::nullopt;
   if (auto fault = CheckChunkSize(layout.directory.chunkSize)) return fault;
   DirectoryFacts facts;
   const DirectoryChunkReader chunks(file, layout.directory);
@@ -89,6 +105,28 @@ std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
   units.content = LookUpDirectoryEntry(chunks, kContentName);
   units.controlData = LookUpDirectoryEntry(chunks, kControlDataName);
   if (auto fault = CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd)) return fault;
-  if (found != nullptr) found->readableCompressedBytes = ReadableCompressedBytes(file, layout.dataOffset, units);
+  found.readableCompressedBytes = ReadableCompressedBytes(file, layout.dataOffset, units);
+  found.expectedBytes = ExpectedFileBytes(layout, facts);
   return std::nullopt;
+}
+
+std::optional<std::string> CheckContainer(const BoundedFileReader& file, ChmContainerFacts* found) {
+  ChmContainerFacts facts;
+  std::optional<std::string> fault = CheckContainer(file, facts);
+  if (!fault && found != nullptr) *found = facts;
+  return fault;
+}
+
+}  // namespace
+
+std::optional<std::string> FindChmContainerDamage(const std::string& nativePath, ChmContainerFacts* found) {
+  BoundedFileReader file;
+  if (!file.Open(nativePath)) return std::nullopt;
+  return CheckContainer(file, found);
+}
+
+std::optional<std::string> FindOpenChmContainerDamage(int fd, ChmContainerFacts* found) {
+  BoundedFileReader file;
+  if (!file.OpenDescriptor(fd)) return std::nullopt;
+  return CheckContainer(file, found);
 }

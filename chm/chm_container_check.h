@@ -17,9 +17,21 @@ struct ChmContainerFacts {
   // Bytes of the compressed section whose compressed frames all lie inside the file;
   // reads beyond would make chmlib decompress bytes it never read.
   uint64_t readableCompressedBytes = std::numeric_limits<uint64_t>::max();
+  // The file's size, and how far its directory and its content section say it
+  // reaches (0 when its headers could not be read). A file that ends before its own
+  // structures do was cut short, as by a download that stopped: it is read as far
+  // as it is whole, and whatever lay beyond is missing from every answer.
+  uint64_t fileBytes = 0;
+  uint64_t expectedBytes = 0;
+
+  bool IsCutShort() const { return expectedBytes > fileBytes; }
 };
 
 // Empty when the file can be handed to chmlib (and then `facts`, when given, is
 // filled); otherwise what is damaged, for example "the compression window size is 0".
 std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
                                                   ChmContainerFacts* facts = nullptr);
+// The same for the file open on `fd`, which is left open. Check the descriptor that
+// will be handed to chmlib, not a path, so that no other file can take the checked
+// one's place in between.
+std::optional<std::string> FindOpenChmContainerDamage(int fd, ChmContainerFacts* facts = nullptr);

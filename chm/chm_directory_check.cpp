@@ -25,10 +25,10 @@ std::optional<std::string> CheckListing(int32_t number, const DirectoryChunk& ch
     if (entry.section > 1) {
       return ChunkName(number) + ": an entry names content section " + std::to_string(entry.section);
     }
-    if (entry.section == 1 && entry.length != 0) {
-      const uint64_t end = SaturatingAdd(entry.start, entry.length);
-      if (end > facts.compressedEnd) facts.compressedEnd = end;
-    }
+    if (entry.length == 0) continue;
+    const uint64_t end = SaturatingAdd(entry.start, entry.length);
+    uint64_t& sectionEnd = entry.section == 1 ? facts.compressedEnd : facts.section0End;
+    if (end > sectionEnd) sectionEnd = end;
   }
   return std::nullopt;
 }

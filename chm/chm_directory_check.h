@@ -21,6 +21,9 @@ struct DirectoryFacts {
   // The highest end (start + length) of a non-empty file in the compressed section,
   // in bytes of uncompressed data; saturates instead of wrapping.
   uint64_t compressedEnd = 0;
+  // The same for the files of content section 0, which holds the compressed
+  // section itself: how far into the file the content reaches.
+  uint64_t section0End = 0;
 };
 
 // Empty when every chunk a lookup can reach is sound; otherwise what is wrong.

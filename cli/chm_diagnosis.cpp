@@ -10,6 +10,7 @@
 #include "chm/chm_container_check.h"
 #include "chmfile.h"
 #include "engine/chm_parser.h"
+#include "platform/file_identity.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -31,9 +32,10 @@ std::optional<std::string> DiagnoseChmFile(const std::string& path) {
     return "not a CHM file (no ITSF signature)";
   }
   if (const auto damage = FindChmContainerDamage(path)) return "damaged CHM file: " + *damage;
-  chmFile* handle = chm_open(path.c_str());
-  if (handle == nullptr) return "damaged or truncated CHM file (it cannot be opened)";
-  chm_close(handle);
+  // Opened as the library opens it, so that chmlib reads the very file just checked.
+  if (!platform::CanReopenOpenFiles()) return "cannot be opened safely: /proc is not mounted";
+  CHMFile file;
+  if (!file.Open(platform::Utf8ToUtf16(path))) return "damaged or truncated CHM file (it cannot be opened)";
   return std::nullopt;
 }
 

@@ -49,10 +49,11 @@ std::optional<std::string> DiagnoseSynonymsFile(const std::string& path) {
   // The language passed here is replaced by the one the list names.
   CSynStopHandler list;
   if (list.Load(0, path)) return std::nullopt;
-  std::string reason =
-      "not a synonym list (it needs <synonym-list> with <lcid>, <list-data> and at least one <syn> group of "
-      "<word> elements)";
-  if (!StartsWithByteOrderMark(path)) reason += "; a UTF-8 list must begin with a byte-order mark";
+  const CSynStopHandler::LoadFailure failure = list.GetLoadFailure();
+  std::string reason = std::string("not a synonym list: ") + CSynStopHandler::DescribeLoadFailure(failure);
+  const bool markersMissing = failure == CSynStopHandler::LoadFailure::kNoListStart ||
+                              failure == CSynStopHandler::LoadFailure::kNoListEnd;
+  if (markersMissing && !StartsWithByteOrderMark(path)) reason += "; a UTF-8 list must begin with a byte-order mark";
   return reason;
 }
 

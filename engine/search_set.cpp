@@ -166,6 +166,8 @@ void CHMParser::LoadSynonyms(uint32_t lcid, const std::u16string& synonymsPath) 
   if (handler->Load(lcid, platform::PathToNative(synonymsPath))) synStopHandler = std::move(handler);
 }
 
+void CHMParser::DropSynonyms() { synStopHandler.reset(); }
+
 void CHMParser::GetChmTitle(CHMTitleInformation& info) { ReadChmTitle(info); }
 
 bool CHMParser::ReadChmTitle(CHMTitleInformation& info) {

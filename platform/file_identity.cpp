@@ -1,5 +1,9 @@
 #include "platform/file_identity.h"
 
+#include <fcntl.h>
+
+#include "platform/unique_fd.h"
+
 namespace platform {
 namespace {
 
@@ -31,6 +35,20 @@ bool IdentityOfPath(const std::string& nativePath, FileIdentity& identity) {
   if (stat(nativePath.c_str(), &status) != 0) return false;
   identity = IdentityOf(status);
   return true;
+}
+
+std::string ReopenablePath(int fd) {
+  FileIdentity open;
+  FileIdentity named;
+  if (fd < 0 || !IdentityOfDescriptor(fd, open)) return {};
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (!IdentityOfPath(path, named) || named.device != open.device || named.inode != open.inode) return {};
+  return path;
+}
+
+bool CanReopenOpenFiles() {
+  const UniqueFd self(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return !ReopenablePath(self.get()).empty();
 }
 
 }  // namespace platform

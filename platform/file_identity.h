@@ -30,4 +30,13 @@ bool IdentityOfDescriptor(int fd, FileIdentity& identity);
 // stat fails.
 bool IdentityOfPath(const std::string& nativePath, FileIdentity& identity);
 
+// A path that opens the file open on `fd` itself, for libraries that take a path
+// and open the file on their own: "/proc/self/fd/<fd>", which names the open file
+// even after its name was renamed over, unlinked or pointed elsewhere. Empty when
+// that path does not lead to the same file (no /proc mounted): no path then is
+// safe from being swapped between the caller's check and the library's open.
+std::string ReopenablePath(int fd);
+// Whether ReopenablePath works in this process (/proc is mounted).
+bool CanReopenOpenFiles();
+
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace platform {
 namespace {
@@ -37,17 +37,18 @@ std::string FallbackRuntimeDirectoryPath() {
   return "/tmp/chmsearch-" + std::to_string(::geteuid());
 }
 
-PrivateDirectory OpenUserRuntimeDirectory(const char* xdgRuntimeDir,
-                                          const std::string& fallbackPath) {
-  if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
-    PrivateDirectory session = OpenPrivateDirectory(xdgRuntimeDir, false);
-    if (session.IsValid()) return session;
-  }
+std::string SessionRuntimeDirectoryPath() {
+  return "/run/user/" + std::to_string(::geteuid());
+}
+
+PrivateDirectory OpenUserRuntimeDirectory(const std::string& sessionPath, const std::string& fallbackPath) {
+  PrivateDirectory session = OpenPrivateDirectory(sessionPath, false);
+  if (session.IsValid()) return session;
   return OpenPrivateDirectory(fallbackPath, true);
 }
 
 PrivateDirectory OpenUserRuntimeDirectory() {
-  return OpenUserRuntimeDirectory(std::getenv("XDG_RUNTIME_DIR"), FallbackRuntimeDirectoryPath());
+  return OpenUserRuntimeDirectory(SessionRuntimeDirectoryPath(), FallbackRuntimeDirectoryPath());
 }
 
 }  // namespace platform

@@ -26,17 +26,22 @@ struct PrivateDirectory {
 // with mode 0700.
 PrivateDirectory OpenPrivateDirectory(const std::string& path, bool createMissing);
 
-// "/tmp/chmsearch-<uid>": where the files live when the session has no runtime
-// directory of its own.
+// "/tmp/chmsearch-<uid>": where the files live when the user has no runtime
+// directory of their own.
 std::string FallbackRuntimeDirectoryPath();
 
-// `xdgRuntimeDir` (may be null) when it is an absolute path that passes the checks
-// above (it is never created: the session owns it); otherwise `fallbackPath`, made
-// when missing and checked the same way.
-PrivateDirectory OpenUserRuntimeDirectory(const char* xdgRuntimeDir,
-                                          const std::string& fallbackPath);
+// "/run/user/<uid>": the runtime directory the system's login manager keeps for a
+// user while any session of theirs is open.
+std::string SessionRuntimeDirectoryPath();
 
-// The same for this process: $XDG_RUNTIME_DIR, else FallbackRuntimeDirectoryPath().
+// `sessionPath` when it passes the checks above (it is never created: the login
+// manager owns it); otherwise `fallbackPath`, made when missing and checked the
+// same way.
+PrivateDirectory OpenUserRuntimeDirectory(const std::string& sessionPath, const std::string& fallbackPath);
+
+// The same for this process's user. Chosen from the user id alone, never from the
+// environment: every process of the user must find the same lock, and a cron job
+// or an ssh login sees another $XDG_RUNTIME_DIR, or none, than a desktop session.
 PrivateDirectory OpenUserRuntimeDirectory();
 
 }  // namespace platform

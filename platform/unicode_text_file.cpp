@@ -14,40 +14,33 @@ namespace {
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char16_t kUtf16ByteOrderMark = 0xFEFF;
 
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-bool HasOnlyPairedSurrogates(std::u16string_view text) {
+void ReplaceUnpairedSurrogates(std::u16string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (IsHighSurrogate(text[i])) {
-      if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       ++i;
-    } else if (IsLowSurrogate(text[i])) {
-      return false;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      text[i] = kReplacementCharacter;
     }
   }
-  return true;
 }
 
-std::optional<std::u16string> DecodeUtf16Le(std::string_view bytes) {
-  if (bytes.size() % 2 != 0) return std::nullopt;
+std::u16string DecodeUtf16Le(std::string_view bytes) {
   std::u16string text;
-  text.reserve(bytes.size() / 2);
+  text.reserve(bytes.size() / 2 + 1);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto low = static_cast<unsigned char>(bytes[i]);
     const auto high = static_cast<unsigned char>(bytes[i + 1]);
     text.push_back(static_cast<char16_t>(low | (high << 8)));
   }
+  if (bytes.size() % 2 != 0) text.push_back(kReplacementCharacter);
   if (!text.empty() && text.front() == kUtf16ByteOrderMark) text.erase(0, 1);
-  if (!HasOnlyPairedSurrogates(text)) return std::nullopt;
+  ReplaceUnpairedSurrogates(text);
   return text;
-}
-
-std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {
-  // Utf8ToUtf16 would quietly turn damage into U+FFFD; a damaged list is refused
-  // instead, as an unreadable one would be.
-  if (!IsValidUtf8(bytes)) return std::nullopt;
-  return Utf8ToUtf16(bytes);
 }
 
 void ConvertCrLfToLf(std::u16string& text) { ReplaceAll(text, u"\r\n", u"\n"); }
@@ -85,11 +78,11 @@ std::optional<std::string> ReadAtMost(int fd, uint64_t limit) {
 
 }  // namespace
 
-std::optional<std::u16string> DecodeUnicodeText(std::string_view bytes) {
-  std::optional<std::u16string> text = bytes.starts_with(kUtf8ByteOrderMark)
-                                           ? DecodeUtf8(bytes.substr(kUtf8ByteOrderMark.size()))
-                                           : DecodeUtf16Le(bytes);
-  if (text) ConvertCrLfToLf(*text);
+std::u16string DecodeUnicodeText(std::string_view bytes) {
+  // Utf8ToUtf16 gives U+FFFD for each malformed stretch.
+  std::u16string text = bytes.starts_with(kUtf8ByteOrderMark) ? Utf8ToUtf16(bytes.substr(kUtf8ByteOrderMark.size()))
+                                                              : DecodeUtf16Le(bytes);
+  ConvertCrLfToLf(text);
   return text;
 }
 

@@ -17,14 +17,16 @@ namespace platform {
 // cap keeps a wrong path (a disk image, a device) from filling memory.
 constexpr uint64_t kMaxUnicodeTextFileBytes = 16u * 1024u * 1024u;
 
-// Decodes the bytes of a Unicode text file as described above. Empty when the
-// bytes are in neither form: malformed UTF-8 after the UTF-8 mark, an odd number
-// of bytes for UTF-16, or a surrogate without its partner.
-std::optional<std::u16string> DecodeUnicodeText(std::string_view bytes);
+// Decodes the bytes of a Unicode text file as described above. What is not text
+// becomes U+FFFD, one for each malformed stretch of UTF-8 after the UTF-8 mark, an
+// odd final byte, or a surrogate without its partner, and the rest reads as it
+// would without it: one stray byte, often outside the part a reader looks at, does
+// not cost the whole file.
+std::u16string DecodeUnicodeText(std::string_view bytes);
 
 // Reads and decodes the regular file at `path` (UTF-8 file-system path). Empty
-// when the file cannot be opened or read, is not a regular file, is larger than
-// kMaxUnicodeTextFileBytes, or cannot be decoded.
+// when the file cannot be opened or read, is not a regular file, or is larger than
+// kMaxUnicodeTextFileBytes.
 std::optional<std::u16string> ReadUnicodeTextFile(const std::string& path);
 
 }  // namespace platform

@@ -72,17 +72,24 @@ void CSynStopHandler::Clear() {
   stopWordKeys.clear();
 }
 
+bool CSynStopHandler::Fail(LoadFailure failure) {
+  loadFailure = failure;
+  return false;
+}
+
 bool CSynStopHandler::Load(uint32_t languageId, const std::string& path) {
-  if (path.empty()) return false;
+  loadFailure = LoadFailure::kNone;
+  if (path.empty()) return Fail(LoadFailure::kNoPath);
   Clear();
   lcid = languageId;
-  const std::u16string text = ReadListFile(path);
-  if (text.empty()) return false;
+  LoadFailure unread = LoadFailure::kNone;
+  const std::u16string text = ReadListText(path, unread);
+  if (text.empty()) return Fail(unread);
   const std::optional<ElementSpan> lcidElement = FindElement(text, u"lcid");
-  if (!lcidElement) return false;
+  if (!lcidElement) return Fail(LoadFailure::kNoLcid);
   lcid = static_cast<uint32_t>(ParseDecimal(TrimView(ContentOf(text, *lcidElement))));
   const std::optional<ElementSpan> listData = FindElement(text, u"list-data");
-  if (!listData) return false;
+  if (!listData) return Fail(LoadFailure::kNoListData);
   std::u16string_view listText = TrimView(ContentOf(text, *listData));
 
   if (const std::optional<ElementSpan> stops = FindElement(listText, u"stop-words")) {
@@ -98,7 +105,31 @@ bool CSynStopHandler::Load(uint32_t languageId, const std::string& path) {
     listText = TrimView(listText.substr(group->end));
   }
   SortEntries();
-  return LinkGroups();
+  return LinkGroups() || Fail(LoadFailure::kNoSynonyms);
+}
+
+const char* CSynStopHandler::DescribeLoadFailure(LoadFailure failure) {
+  switch (failure) {
+    case LoadFailure::kNone:
+      return "it was read";
+    case LoadFailure::kNoPath:
+      return "no file was named";
+    case LoadFailure::kUnreadable:
+      return "it cannot be read";
+    case LoadFailure::kTooLarge:
+      return "it is larger than a synonym list can be (16 MiB)";
+    case LoadFailure::kNoListStart:
+      return "no \"<?xml\" begins the list";
+    case LoadFailure::kNoListEnd:
+      return "no \"</synonym-list>\" ends the list after \"<?xml\"";
+    case LoadFailure::kNoLcid:
+      return "no <lcid> element with its closing tag";
+    case LoadFailure::kNoListData:
+      return "no <list-data> element with its closing tag";
+    case LoadFailure::kNoSynonyms:
+      return "no <syn> group holds a <word> (a list without synonyms is not used, stop words included)";
+  }
+  return "unknown";
 }
 
 uint32_t CSynStopHandler::GetLcid() const { return lcid; }
@@ -149,13 +180,23 @@ bool CSynStopHandler::HasSynonymPrefix(const std::u16string& text, std::vector<s
 }
 
 std::u16string CSynStopHandler::ReadListFile(const std::string& path) const {
+  LoadFailure failure = LoadFailure::kNone;
+  return ReadListText(path, failure);
+}
+
+std::u16string CSynStopHandler::ReadListText(const std::string& path, LoadFailure& failure) const {
   const std::optional<uint64_t> size = platform::FileSize(path);
+  failure = size && *size > platform::kMaxUnicodeTextFileBytes ? LoadFailure::kTooLarge : LoadFailure::kUnreadable;
   if (!size || *size == 0) return {};
   const std::optional<std::u16string> text = platform::ReadUnicodeTextFile(path);
   if (!text) return {};
   const size_t start = text->find(kListStart);
+  failure = LoadFailure::kNoListStart;
+  if (start == std::u16string::npos) return {};
   const size_t end = text->find(kListEnd);
-  if (start == std::u16string::npos || end == std::u16string::npos || end < start) return {};
+  failure = LoadFailure::kNoListEnd;
+  if (end == std::u16string::npos || end < start) return {};
+  failure = LoadFailure::kNone;
   return text->substr(start, end + kListEnd.size() - start);
 }
 

@@ -23,6 +23,19 @@ class CSynStopHandler {
     int32_t nextInGroup = -1;
   };
 
+  // Why the last Load failed, for tools that tell the user.
+  enum class LoadFailure {
+    kNone,
+    kNoPath,
+    kUnreadable,   // missing, empty, not a regular file, or a read failed
+    kTooLarge,     // above platform::kMaxUnicodeTextFileBytes
+    kNoListStart,  // no "<?xml"
+    kNoListEnd,    // no "</synonym-list>" after it
+    kNoLcid,       // no "<lcid>" element with its closing tag
+    kNoListData,   // no "<list-data>" element with its closing tag
+    kNoSynonyms,   // no "<syn>" group with a "<word>" in it
+  };
+
   CSynStopHandler() = default;
 
   // Replaces the lists by those of the file at `path` (UTF-8 file-system path).
@@ -30,6 +43,9 @@ class CSynStopHandler {
   // words only is not used either. The file's own LCID replaces `languageId`.
   bool Load(uint32_t languageId, const std::string& path);
   uint32_t GetLcid() const;
+  LoadFailure GetLoadFailure() const { return loadFailure; }
+  // A short English phrase for `failure`, such as "no <lcid> element".
+  static const char* DescribeLoadFailure(LoadFailure failure);
 
   // Case-insensitive; stop words are compared as written, without trimming.
   bool IsStopWord(const std::u16string& word) const;
@@ -43,7 +59,8 @@ class CSynStopHandler {
   bool HasSynonymPrefix(const std::u16string& text, std::vector<std::u16string>& entries) const;
 
   // The file's text from "<?xml" through "</synonym-list>"; empty when the file
-  // cannot be read or either marker is missing.
+  // cannot be read or either marker is missing. Bytes that are not text read as
+  // U+FFFD (see platform::DecodeUnicodeText): only that stretch of the file counts.
   std::u16string ReadListFile(const std::string& path) const;
   // The contents of the <word> elements of `text`, normalised with the list's
   // language; replaces `words`.
@@ -59,6 +76,9 @@ class CSynStopHandler {
   bool LinkGroups();
 
  private:
+  // ReadListFile that says why it found no list.
+  std::u16string ReadListText(const std::string& path, LoadFailure& failure) const;
+  bool Fail(LoadFailure failure);
   void Clear();
   // Load's fast path for AddSynonymGroup over a whole file: appends unsorted and
   // sorts once (see SortEntries), so a large list does not cost quadratic time.
@@ -71,6 +91,7 @@ class CSynStopHandler {
 
   uint32_t lcid = 0;
   bool linked = false;
+  LoadFailure loadFailure = LoadFailure::kNone;
   int32_t groupCount = 0;
   std::vector<SYN_INFO> synonyms;
   std::vector<std::u16string> stopWords;

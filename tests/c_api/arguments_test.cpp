@@ -44,16 +44,19 @@ TEST(CInterfaceStatus, EveryStatusHasItsOwnMessage) {
       {CHMSEARCH_ERROR_NO_HELP_SET, "No help set has been chosen yet."},
       {CHMSEARCH_ERROR_OUT_OF_MEMORY, "Out of memory."},
       {CHMSEARCH_ERROR_INTERNAL, "Internal error."},
+      {CHMSEARCH_ERROR_NOT_SYNONYM_LIST,
+       "The file is not a usable synonym list: it is missing, cannot be read or holds no synonym group."},
   };
   for (const auto& [status, message] : expected) EXPECT_EQ(chmsearch_status_message(status), message) << status;
-  for (int unknown : {2, 42, -6, -100, INT32_MIN}) EXPECT_STREQ(chmsearch_status_message(unknown), "Unknown status.");
+  for (int unknown : {2, 42, -7, -100, INT32_MIN}) EXPECT_STREQ(chmsearch_status_message(unknown), "Unknown status.");
 }
 
 TEST(CInterfaceStatus, SuccessesAreNotNegative) {
   EXPECT_GE(CHMSEARCH_OK, 0);
   EXPECT_GT(CHMSEARCH_NOTHING_FOUND, 0);
   for (chmsearch_status error : {CHMSEARCH_ERROR_INVALID_ARGUMENT, CHMSEARCH_ERROR_NOT_CHM_FILE,
-                                 CHMSEARCH_ERROR_NO_HELP_SET, CHMSEARCH_ERROR_OUT_OF_MEMORY, CHMSEARCH_ERROR_INTERNAL}) {
+                                 CHMSEARCH_ERROR_NO_HELP_SET, CHMSEARCH_ERROR_OUT_OF_MEMORY, CHMSEARCH_ERROR_INTERNAL,
+                                 CHMSEARCH_ERROR_NOT_SYNONYM_LIST}) {
     EXPECT_LT(error, 0);
   }
 }

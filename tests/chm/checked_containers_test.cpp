@@ -1,9 +1,13 @@
-// A container check is skipped within a search only while the file stays the same,
-// and a file cut short is read only as far as its compressed frames are whole.
+// A container check is skipped only while the file stays the same, and a file cut
+// short is read only as far as its compressed frames are whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "chm/checked_containers.h"
 #include "chmfile.h"
@@ -13,6 +17,12 @@
 
 namespace {
 
+platform::FileIdentity IdentityOf(const std::string& path) {
+  platform::FileIdentity identity;
+  EXPECT_TRUE(platform::IdentityOfPath(path, identity)) << path;
+  return identity;
+}
+
 TEST(CheckedContainers, RemembersAFileOnlyWhileItIsUnchanged) {
   testing_support::TempDir dir;
   const std::string path = dir.Write("a.chm", "first").string();
@@ -21,26 +31,83 @@ TEST(CheckedContainers, RemembersAFileOnlyWhileItIsUnchanged) {
   ChmContainerFacts facts;
   facts.readableCompressedBytes = 1234;
   ChmContainerFacts found;
-  EXPECT_FALSE(checked.Contains(path, found));
-  checked.Add(path, facts);
-  ASSERT_TRUE(checked.Contains(path, found));
+  EXPECT_FALSE(checked.Contains(IdentityOf(path), found));
+  checked.Add(IdentityOf(path), facts);
+  ASSERT_TRUE(checked.Contains(IdentityOf(path), found));
   EXPECT_EQ(found.readableCompressedBytes, 1234u);
-  EXPECT_FALSE(checked.Contains(other, found));
+  EXPECT_FALSE(checked.Contains(IdentityOf(other), found));
 
   dir.Write("a.chm", "changed and longer");
-  EXPECT_FALSE(checked.Contains(path, found));
+  EXPECT_FALSE(checked.Contains(IdentityOf(path), found));
 
-  checked.Add(path, facts);
+  checked.Add(IdentityOf(path), facts);
   std::filesystem::remove(path);
   dir.Write("b.chm", "other");
   std::filesystem::rename(other, path);  // another file under the same name
-  EXPECT_FALSE(checked.Contains(path, found));
-  EXPECT_FALSE(checked.Contains(dir.path().string() + "/missing.chm", found));
+  EXPECT_FALSE(checked.Contains(IdentityOf(path), found));
+}
+
+// The status-change time moves in steps of the kernel's clock tick; waiting past one
+// makes the rewrite below land on a later one.
+void WaitForTheNextTick() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+// Rewrites `path` in place with `bytes` and gives it back its old modification time,
+// as `touch -r` would.
+void RewriteKeepingTimes(const std::string& path, const std::string& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(CheckedContainers, AFileRewrittenInPlaceWithItsTimesPutBackIsCheckedAgain) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Write("a.chm", "first").string();
+  const platform::FileIdentity checkedState = IdentityOf(path);
+  CheckedContainers checked;
+  checked.Add(checkedState, ChmContainerFacts());
+  WaitForTheNextTick();
+  RewriteKeepingTimes(path, "other");
+  const platform::FileIdentity now = IdentityOf(path);
+  EXPECT_EQ(now.inode, checkedState.inode);
+  EXPECT_EQ(now.size, checkedState.size);
+  EXPECT_EQ(now.modifiedNanoseconds, checkedState.modifiedNanoseconds);
+  ChmContainerFacts found;
+  EXPECT_FALSE(checked.Contains(now, found));
 }
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A viewer keeps its checks for its whole run. A help file it has served, rewritten
+// in place with a file that makes chmlib divide by zero on open, of the same size and
+// with the old modification time, must be checked again and refused.
+TEST(CheckedContainers, AHostileFileSlippedInUnderAKeptCheckIsRefused) {
+  testing_support::TempDir dir;
+  testing_support::FixtureChm chm;
+  chm.name = "kept";
+  chm.topics.push_back({"a.htm", "Topic", "\n<p>A page about printers.</p>\n"});
+  const std::string path = testing_support::CompileChm(dir.path(), chm).string();
+  std::string hostile = Slurp(CHMSEARCH_SOURCE_DIR "/fuzz/regressions/chm_file/chmlib-open-divide-by-zero-fc18223e");
+  const std::string good = Slurp(path);
+  hostile.resize(good.size(), '\0');
+  ASSERT_TRUE(FindChmContainerDamage(dir.Write("hostile.chm", hostile).string()));
+
+  CheckedContainers checked;
+  {
+    CHMFile file;
+    ASSERT_TRUE(file.Open(platform::Utf8ToUtf16(path), &checked));
+  }
+  WaitForTheNextTick();
+  RewriteKeepingTimes(path, hostile);
+  CHMFile file;
+  EXPECT_FALSE(file.Open(platform::Utf8ToUtf16(path), &checked));
 }
 
 // chmlib does not notice a compressed frame cut off by the end of the file and

@@ -63,10 +63,11 @@ TEST(ToolSynonymsFile, UnusableListIsAnErrorNamingTheFile) {
       {"missing.xml", "no such file"},
       {"folder.xml", "is a directory"},
       {"empty.xml", "the file is empty"},
-      {"text.xml", "not a synonym list"},
-      {"stops.xml", "not a synonym list"},  // stop words alone are not used either
-      {"unmarked.xml", "not a synonym list (it needs <synonym-list> with <lcid>, <list-data> and at least one "
-                       "<syn> group of <word> elements); a UTF-8 list must begin with a byte-order mark"},
+      {"text.xml", "not a synonym list: no \"<?xml\" begins the list\n"},
+      // stop words alone are not used either
+      {"stops.xml", "not a synonym list: no <syn> group holds a <word>"},
+      {"unmarked.xml", "not a synonym list: no \"<?xml\" begins the list; a UTF-8 list must begin with a "
+                       "byte-order mark"},
   };
   for (const Case& c : cases) {
     const std::string path = (dir.path() / c.name).string();

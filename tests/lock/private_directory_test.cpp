@@ -72,7 +72,7 @@ TEST_P(RefusedDirectoryTest, AsFallbackLeavesNoDirectory) {
   testing_support::TempDir root;
   const std::string path = MakeRefused(root.path(), GetParam());
   if (path.empty()) GTEST_SKIP() << "cannot give a directory to another user here";
-  const platform::PrivateDirectory chosen = OpenUserRuntimeDirectory(nullptr, path);
+  const platform::PrivateDirectory chosen = OpenUserRuntimeDirectory("", path);
   EXPECT_FALSE(chosen.IsValid());
   EXPECT_TRUE(chosen.path.empty());
 }
@@ -110,7 +110,11 @@ TEST(PrivateDirectoryTest, FallbackIsNamedAfterTheUser) {
             "/tmp/chmsearch-" + std::to_string(::geteuid()));
 }
 
-// Which directory is chosen for each value of $XDG_RUNTIME_DIR.
+TEST(PrivateDirectoryTest, SessionDirectoryIsTheUsersRunDirectory) {
+  EXPECT_EQ(platform::SessionRuntimeDirectoryPath(), "/run/user/" + std::to_string(::geteuid()));
+}
+
+// Which directory is chosen for each state of the session directory.
 TEST(PrivateDirectoryTest, SessionDirectoryIsUsedOnlyWhenItPassesTheChecks) {
   testing_support::TempDir root;
   const std::string session = (root.path() / "session").string();
@@ -124,21 +128,19 @@ TEST(PrivateDirectoryTest, SessionDirectoryIsUsedOnlyWhenItPassesTheChecks) {
   ::symlink(session.c_str(), link.c_str());
 
   struct Case {
-    const char* xdgRuntimeDir;
+    std::string sessionPath;
     std::string expected;
   };
   const Case cases[] = {
-      {nullptr, fallback},
       {"", fallback},
-      {"relative/dir", fallback},
-      {session.c_str(), session},
-      {groupWritable.c_str(), fallback},
-      {link.c_str(), fallback},
-      {missing.c_str(), fallback},
+      {session, session},
+      {groupWritable, fallback},
+      {link, fallback},
+      {missing, fallback},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.xdgRuntimeDir == nullptr ? "(unset)" : c.xdgRuntimeDir);
-    const platform::PrivateDirectory chosen = OpenUserRuntimeDirectory(c.xdgRuntimeDir, fallback);
+    SCOPED_TRACE(c.sessionPath);
+    const platform::PrivateDirectory chosen = OpenUserRuntimeDirectory(c.sessionPath, fallback);
     EXPECT_TRUE(chosen.IsValid());
     EXPECT_EQ(chosen.path, c.expected);
   }

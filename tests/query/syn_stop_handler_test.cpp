@@ -167,38 +167,77 @@ TEST_F(SynStopHandlerTest, ReadListFileCutsFromDeclarationToEndOfList) {
 struct RejectedCase {
   const char* name;
   std::string bytes;
+  CSynStopHandler::LoadFailure failure;
 };
 
-TEST_F(SynStopHandlerTest, UnusableFilesAreRejected) {
+TEST_F(SynStopHandlerTest, UnusableFilesAreRejectedWithTheirReason) {
+  using Failure = CSynStopHandler::LoadFailure;
   const std::string valid = ListFile("1033", "<syn><word>a</word></syn>");
   const std::vector<RejectedCase> cases = {
-      {"empty file", ""},
-      {"utf-8 without its mark", valid},
-      {"odd byte count", Utf16Le(valid, true) + "x"},
-      {"unpaired surrogate", Utf16Le(std::u16string(1, char16_t(0xDBFF)) + platform::Utf8ToUtf16(valid), true)},
-      {"bad utf-8", Utf8WithBom(valid + "\xFF")},
-      {"no declaration", Utf8WithBom("<synonym-list><lcid>1033</lcid><list-data><syn><word>a</word></syn>"
-                                     "</list-data></synonym-list>")},
-      {"no end of list", Utf8WithBom("<?xml?><lcid>1033</lcid><list-data><syn><word>a</word></syn></list-data>")},
-      {"no lcid", Utf8WithBom("<?xml?><list-data><syn><word>a</word></syn></list-data></synonym-list>")},
-      {"unclosed lcid", Utf8WithBom("<?xml?><lcid>1033<list-data><syn><word>a</word></syn></list-data></synonym-list>")},
-      {"no list data", Utf8WithBom("<?xml?><lcid>1033</lcid><syn><word>a</word></syn></synonym-list>")},
-      {"unclosed list data", Utf8WithBom("<?xml?><lcid>1033</lcid><list-data><syn><word>a</word></syn></synonym-list>")},
-      {"stop words only", Utf8WithBom(ListFile("1033", "<stop-words><word>the</word></stop-words>"))},
-      {"group without words", Utf8WithBom(ListFile("1033", "<syn></syn>"))},
-      {"unclosed first group", Utf8WithBom(ListFile("1033", "<syn><word>a</word>"))},
-      {"too large", Utf16Le(valid, true) + std::string(platform::kMaxUnicodeTextFileBytes, ' ')},
+      {"empty file", "", Failure::kUnreadable},
+      {"utf-8 without its mark", valid, Failure::kNoListStart},
+      {"no declaration",
+       Utf8WithBom("<synonym-list><lcid>1033</lcid><list-data><syn><word>a</word></syn></list-data></synonym-list>"),
+       Failure::kNoListStart},
+      {"no end of list", Utf8WithBom("<?xml?><lcid>1033</lcid><list-data><syn><word>a</word></syn></list-data>"),
+       Failure::kNoListEnd},
+      {"end before declaration", Utf8WithBom("</synonym-list>" + valid), Failure::kNoListEnd},
+      {"no lcid", Utf8WithBom("<?xml?><list-data><syn><word>a</word></syn></list-data></synonym-list>"),
+       Failure::kNoLcid},
+      {"unclosed lcid",
+       Utf8WithBom("<?xml?><lcid>1033<list-data><syn><word>a</word></syn></list-data></synonym-list>"),
+       Failure::kNoLcid},
+      {"no list data", Utf8WithBom("<?xml?><lcid>1033</lcid><syn><word>a</word></syn></synonym-list>"),
+       Failure::kNoListData},
+      {"unclosed list data",
+       Utf8WithBom("<?xml?><lcid>1033</lcid><list-data><syn><word>a</word></syn></synonym-list>"),
+       Failure::kNoListData},
+      {"stop words only", Utf8WithBom(ListFile("1033", "<stop-words><word>the</word></stop-words>")),
+       Failure::kNoSynonyms},
+      {"group without words", Utf8WithBom(ListFile("1033", "<syn></syn>")), Failure::kNoSynonyms},
+      {"unclosed first group", Utf8WithBom(ListFile("1033", "<syn><word>a</word>")), Failure::kNoSynonyms},
+      {"too large", Utf16Le(valid, true) + std::string(platform::kMaxUnicodeTextFileBytes, ' '), Failure::kTooLarge},
   };
   for (const RejectedCase& test : cases) {
     SCOPED_TRACE(test.name);
     CSynStopHandler fresh;
     EXPECT_FALSE(fresh.Load(kEnglish, dir.Write("rejected.xml", test.bytes).string()));
+    EXPECT_EQ(fresh.GetLoadFailure(), test.failure);
     EXPECT_EQ(SynonymsOf(fresh, u"a"), "none");
   }
   CSynStopHandler fresh;
   EXPECT_FALSE(fresh.Load(kEnglish, ""));
+  EXPECT_EQ(fresh.GetLoadFailure(), Failure::kNoPath);
   EXPECT_FALSE(fresh.Load(kEnglish, (dir.path() / "missing.xml").string()));
+  EXPECT_EQ(fresh.GetLoadFailure(), Failure::kUnreadable);
   EXPECT_FALSE(fresh.Load(kEnglish, dir.path().string()));
+  EXPECT_EQ(fresh.GetLoadFailure(), Failure::kUnreadable);
+  ASSERT_TRUE(fresh.Load(kEnglish, dir.Write("good.xml", Utf8WithBom(valid)).string()));
+  EXPECT_EQ(fresh.GetLoadFailure(), Failure::kNone);
+}
+
+// One byte that is not text, inside the list or outside the part that counts,
+// costs that character at most: the list is read.
+TEST_F(SynStopHandlerTest, AStrayByteAnywhereLeavesTheListReadable) {
+  const std::string text = ListFile("1033", kStandardLists);
+  const std::u16string wide = platform::Utf8ToUtf16(text);
+  const std::u16string highSurrogate(1, char16_t(0xD800));
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"odd final byte", Utf16Le(text, true) + "x"},
+      {"odd final byte without the mark", Utf16Le(text, false) + "x"},
+      {"unpaired surrogate before the list", Utf16Le(highSurrogate + wide, true)},
+      {"unpaired surrogate after the list", Utf16Le(wide + highSurrogate, true)},
+      {"bad utf-8 after the list", Utf8WithBom(text + "\xFF")},
+      {"bad utf-8 before the list", Utf8WithBom("\xC3(" + text)},
+      {"bad utf-8 in a word", Utf8WithBom(ListFile("1033", kStandardLists + "<syn><word>x\xFFy</word></syn>"))},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    CSynStopHandler fresh;
+    ASSERT_TRUE(fresh.Load(kEnglish, dir.Write("stray.xml", bytes).string()));
+    EXPECT_EQ(SynonymsOf(fresh, u"road"), "[road][stra\u00DFe]");
+    EXPECT_TRUE(fresh.IsStopWord(u"of"));
+  }
 }
 
 TEST_F(SynStopHandlerTest, LcidIsReadAsADecimalNumber) {

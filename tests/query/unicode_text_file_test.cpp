@@ -19,7 +19,7 @@ using query_testing::WithCrLf;
 struct DecodeCase {
   const char* name;
   std::string bytes;
-  std::optional<std::u16string> text;
+  std::u16string text;
 };
 
 TEST(UnicodeTextFile, DecodesUtf8WithMarkAndUtf16LittleEndian) {
@@ -36,11 +36,16 @@ TEST(UnicodeTextFile, DecodesUtf8WithMarkAndUtf16LittleEndian) {
       {"only the utf-16 mark", "\xFF\xFE", u""},
       // Without a UTF-8 mark the bytes are UTF-16, whatever they look like.
       {"utf-8 without mark", "ab", u"\u6261"},
-      {"odd byte count", "abc", std::nullopt},
-      {"bad utf-8 after the mark", "\xEF\xBB\xBF" "a\xC3", std::nullopt},
-      {"lone high surrogate", Utf16Le(std::u16string(1, char16_t(0xD800)) + u"a", false), std::nullopt},
-      {"high surrogate at the end", Utf16Le(u"a" + std::u16string(1, char16_t(0xD83D)), true), std::nullopt},
-      {"lone low surrogate", Utf16Le(std::u16string(1, char16_t(0xDC00)), true), std::nullopt},
+      // What is not text becomes U+FFFD; everything around it reads as usual.
+      {"odd byte count", "abc", u"\u6261\uFFFD"},
+      {"odd byte after the mark", std::string("\xFF\xFE" "a\0b\0c", 7), u"ab\uFFFD"},
+      {"bad utf-8 after the mark", "\xEF\xBB\xBF" "a\xC3", u"a\uFFFD"},
+      {"bad utf-8 inside", "\xEF\xBB\xBF" "a\xFF\xFE" "b\r\nc", u"a\uFFFD\uFFFDb\nc"},
+      {"lone high surrogate", Utf16Le(std::u16string(1, char16_t(0xD800)) + u"a", false), u"\uFFFDa"},
+      {"high surrogate at the end", Utf16Le(u"a" + std::u16string(1, char16_t(0xD83D)), true), u"a\uFFFD"},
+      {"lone low surrogate", Utf16Le(std::u16string(1, char16_t(0xDC00)), true), u"\uFFFD"},
+      {"low before high", Utf16Le(u"\U0001F600" + std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, true),
+       u"\U0001F600\uFFFD\uFFFD"},
   };
   for (const DecodeCase& test : cases) {
     SCOPED_TRACE(test.name);
