@@ -55,6 +55,9 @@ class CHMFile {
   std::u16string GetTitle() const { return title; }
   std::u16string GetDefaultTopic() const { return defaultTopic; }
   std::u16string GetContentsFile() const { return contentsFile; }
+  // The keyword index (".hhk") the window definitions or system records name, as
+  // "/" + name; empty when neither does.
+  std::u16string GetIndexFile() const { return indexFile; }
   uint32_t GetLcid() const { return lcid; }
   std::u16string GetChmPath() const { return chmPath; }
 
@@ -66,6 +69,16 @@ class CHMFile {
                       std::vector<std::u16string>& sitemapPaths,
                       const std::u16string& sitemapPath) const;
   int32_t GetTopicCount(const std::u16string& fallbackSitemapPath) const;
+  // The "Merge" values of the sitemap `sitemapPath` (empty: the contents file), as
+  // written, decoded with the file's code page; ResolveMergeValue says where each
+  // leads. False when the sitemap cannot be found.
+  bool GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const;
+  // The sitemap path the contents file names: without a «name.chm::» prefix.
+  std::u16string SitemapPathFromContentsFile() const;
+  // The one internal file at the top of the file whose name ends in `extension`
+  // (".hhc", ".hhk"), as "/" + name; empty when there is none or more than one.
+  // Help viewers fall back to it when the metadata name no sitemap of that kind.
+  std::u16string OnlyTopLevelFileWith(std::string_view extension) const;
 
   // Full-text index lookup of one keyword (already folded and trimmed): adds every
   // topic holding a matching word to `topicSet`, with the occurrences of keyword
@@ -83,20 +96,18 @@ class CHMFile {
     std::string title;
     std::string defaultTopic = "/";
     std::string contentsFile;
+    std::string indexFile;
   };
 
   bool ReadMetadata();
   bool ReadWindowsInfo(RawMetadata& raw) const;
   bool ReadSystemInfo(RawMetadata& raw);
-  std::u16string SitemapPathFromContentsFile() const;
-  // Feeds the internal file to `consume` in NUL-terminated chunks of at most 4095 bytes.
-  template <typename Consumer>
-  void ReadInChunks(const chmUnitInfo& unit, Consumer&& consume) const;
 
   chmFile* _chmFile = nullptr;
   std::u16string chmPath;
   std::u16string defaultTopic = u"/";
   std::u16string contentsFile;
+  std::u16string indexFile;
   std::u16string title;
   uint32_t lcid = 1033;
   ChmContainerFacts containerFacts;

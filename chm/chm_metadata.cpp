@@ -12,11 +12,13 @@ namespace {
 
 constexpr uint32_t kWindowTitleOffset = 0x14;
 constexpr uint32_t kWindowContentsOffset = 0x60;
+constexpr uint32_t kWindowIndexOffset = 0x64;
 constexpr uint32_t kWindowDefaultTopicOffset = 0x68;
 constexpr uint64_t kSystemBytesRead = 4096;
 
 enum SystemRecordCode : uint16_t {
   kContentsFileRecord = 0,
+  kIndexFileRecord = 1,
   kDefaultTopicRecord = 2,
   kTitleRecord = 3,
   kLcidRecord = 4,
@@ -34,6 +36,7 @@ bool CHMFile::ReadMetadata() {
   title = DecodeText(raw.title);
   defaultTopic = DecodeText(raw.defaultTopic);
   contentsFile = DecodeText(raw.contentsFile);
+  indexFile = DecodeText(raw.indexFile);
   return windows || system;
 }
 
@@ -77,6 +80,9 @@ bool CHMFile::ReadWindowsInfo(RawMetadata& raw) const {
     if (field(kWindowContentsOffset, at)) {
       if (auto text = strings.StringAt(at)) raw.contentsFile = "/" + *text;
     }
+    if (field(kWindowIndexOffset, at)) {
+      if (auto text = strings.StringAt(at)) raw.indexFile = "/" + *text;
+    }
   }
   return true;
 }
@@ -102,6 +108,9 @@ bool CHMFile::ReadSystemInfo(RawMetadata& raw) {
     switch (code) {
       case kContentsFileRecord:
         if (raw.contentsFile.empty()) raw.contentsFile = "/" + text;
+        break;
+      case kIndexFileRecord:
+        if (raw.indexFile.empty() && !text.empty()) raw.indexFile = "/" + text;
         break;
       case kDefaultTopicRecord:
         if (raw.defaultTopic.empty() || raw.defaultTopic == "/") raw.defaultTopic = "/" + text;

@@ -77,6 +77,7 @@ void CHMFile::Close() {
   defaultTopic.clear();
   contentsFile.clear();
   indexFile.clear();
+  indexFile.clear();
   title.clear();
 }
 

@@ -1,15 +1,14 @@
 // The two facts taken from a CHM file's table of contents: the CHM files merged
 // into it and the number of its topics. The sitemap is streamed through one small
 // buffer, so a table of contents of any size costs the same memory.
+#include <cstring>
 #include <string>
 
 #include "chmfile.h"
 #include "platform/wide_string.h"
-#include "sitemap_parser.h"
+#include "chm/sitemap_parser.h"
 
 namespace {
-
-constexpr uint64_t kChunkBytes = 4095;
 
 // «Sub/Part.chm::\Part.hhc» gives «sub part.chm» and «/part.hhc».
 void SplitMergeValue(const std::u16string& value, std::u16string& fileName,
@@ -32,7 +31,33 @@ void SplitMergeValue(const std::u16string& value, std::u16string& fileName,
   sitemapPath = platform::Trim(sitemapPath);
 }
 
+struct TopLevelListing {
+  std::string_view extension;
+  std::vector<std::string> found;
+};
+
+int CollectTopLevelFile(chmFile*, chmUnitInfo* unit, void* context) {
+  auto& listing = *static_cast<TopLevelListing*>(context);
+  const std::string_view path(unit->path, strnlen(unit->path, sizeof(unit->path)));
+  const std::string_view extension = listing.extension;
+  const bool topLevel = path.size() > 1 && path.front() == '/' && path.find('/', 1) == std::string_view::npos;
+  if (topLevel && path.size() > extension.size() &&
+      platform::EqualsNoCase(path.substr(path.size() - extension.size()), extension)) {
+    listing.found.emplace_back(path);
+  }
+  // Two are as many as one needs to know that there is no single one.
+  return listing.found.size() > 1 ? CHM_ENUMERATOR_SUCCESS : CHM_ENUMERATOR_CONTINUE;
+}
+
 }  // namespace
+
+std::u16string CHMFile::OnlyTopLevelFileWith(std::string_view extension) const {
+  if (_chmFile == nullptr || extension.empty()) return {};
+  TopLevelListing listing{extension, {}};
+  // The directory was walked whole by the container check before the file opened.
+  chm_enumerate_dir(_chmFile, "/", CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, CollectTopLevelFile, &listing);
+  return listing.found.size() == 1 ? DecodeText(listing.found.front()) : std::u16string();
+}
 
 std::u16string CHMFile::SitemapPathFromContentsFile() const {
   const size_t separator = contentsFile.find(u"::");
@@ -42,35 +67,39 @@ std::u16string CHMFile::SitemapPathFromContentsFile() const {
   return contentsFile;
 }
 
-template <typename Consumer>
-void CHMFile::ReadInChunks(const chmUnitInfo& unit, Consumer&& consume) const {
-  char buffer[kChunkBytes + 1];
+void StreamSitemap(const CHMFile& file, const chmUnitInfo& unit, CSitemapTokenizer& tokenizer) {
+  char buffer[CSitemapTokenizer::kChunkBytes + 1];
   uint64_t offset = 0;
   for (;;) {
-    const uint64_t got = RetrieveObject(unit, buffer, offset, kChunkBytes);
+    const uint64_t got = file.RetrieveObject(unit, buffer, offset, CSitemapTokenizer::kChunkBytes);
     buffer[got] = '\0';
-    consume(std::string_view(buffer, static_cast<size_t>(got)));
+    tokenizer.Parse(std::string_view(buffer, static_cast<size_t>(got)));
     offset += got;
-    if (got != kChunkBytes) break;
+    if (got != CSitemapTokenizer::kChunkBytes) break;
   }
+}
+
+bool CHMFile::GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const {
+  if (contentsFile.empty()) return false;
+  const std::u16string path = sitemapPath.empty() ? SitemapPathFromContentsFile() : sitemapPath;
+  chmUnitInfo unit{};
+  if (!ResolveObject(path, unit)) return false;
+  std::vector<std::string> mergeValues;
+  CSitemapParser parser(CSitemapParser::SITEMAP_MERGE, &mergeValues);
+  StreamSitemap(*this, unit, parser);
+  for (const std::string& raw : mergeValues) values.push_back(DecodeText(raw));
+  return true;
 }
 
 bool CHMFile::GetMergedFiles(std::vector<std::u16string>& fileNames,
                              std::vector<std::u16string>& sitemapPaths,
                              const std::u16string& sitemapPath) const {
-  if (contentsFile.empty()) return false;
-  const std::u16string path = sitemapPath.empty() ? SitemapPathFromContentsFile() : sitemapPath;
-  chmUnitInfo unit{};
-  if (!ResolveObject(path, unit)) return false;
-
-  std::vector<std::string> mergeValues;
-  CSitemapParser parser(CSitemapParser::SITEMAP_MERGE, &mergeValues);
-  ReadInChunks(unit, [&](std::string_view chunk) { parser.Parse(chunk); });
-
-  for (const std::string& raw : mergeValues) {
+  std::vector<std::u16string> values;
+  if (!GetMergeValues(values, sitemapPath)) return false;
+  for (const std::u16string& value : values) {
     std::u16string fileName;
     std::u16string mergedSitemap;
-    SplitMergeValue(DecodeText(raw), fileName, mergedSitemap);
+    SplitMergeValue(value, fileName, mergedSitemap);
     fileNames.push_back(std::move(fileName));
     sitemapPaths.push_back(std::move(mergedSitemap));
   }
@@ -86,6 +115,6 @@ int32_t CHMFile::GetTopicCount(const std::u16string& fallbackSitemapPath) const 
     if (!ResolveObject(fallback, unit)) return 0;
   }
   CSitemapParser parser(CSitemapParser::SITEMAP_COUNT);
-  ReadInChunks(unit, [&](std::string_view chunk) { parser.Parse(chunk); });
+  StreamSitemap(*this, unit, parser);
   return parser.GetEntryCount();
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "engine/file_facts_cache.h"
 #include "engine/process_sink.h"
 #include "language_ids.h"
 #include "query/char_folder.h"
@@ -37,6 +38,18 @@ void CHMParser::LockChmAccess() {
 void CHMParser::UnlockChmAccess() {
   if (accessDepth == 0) return;
   if (--accessDepth == 0) processSink->Release(nullptr, true);
+}
+
+void CHMParser::KeepFileFacts(bool keep) {
+  if (!keep) {
+    fileFacts.reset();
+  } else if (!fileFacts) {
+    fileFacts = std::make_unique<FileFactsCache>();
+  }
+}
+
+CheckedContainers* CHMParser::ContainerVerdicts() {
+  return fileFacts ? &fileFacts->Containers() : &checkedContainers;
 }
 
 uint32_t CHMParser::GetSupportedFlags(uint32_t lcid) {

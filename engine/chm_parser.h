@@ -9,14 +9,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chm/checked_containers.h"
+#include "platform/file_identity.h"
 #include "chmsearch.h"
 
 class CCharFolder;
+class CHMFile;
 class CProcessSink;
+class FileFactsCache;
 class CSQKeywordInfoArr;
 class CSynStopHandler;
 
@@ -84,6 +88,13 @@ class CHMParser {
   static bool SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                              std::u16string& topicPath);
 
+  // For hosts that search the same help set many times: with `keep`, the container
+  // check's verdict and the topic count of each file's table of contents are kept
+  // from one search to the next, for as long as the file stays unchanged. Off by
+  // default; turning it off forgets what was kept.
+  void KeepFileFacts(bool keep);
+  bool KeepsFileFacts() const { return fileFacts != nullptr; }
+
   // Null (the default) reports nothing.
   void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
 
@@ -106,6 +117,15 @@ class CHMParser {
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
+  // The container verdicts CHMFile::Open consults: the kept ones, or those of the
+  // running search.
+  CheckedContainers* ContainerVerdicts();
+  // The topic count of `element`'s table of contents in the open `file`; a kept
+  // one while the file is unchanged.
+  int32_t ReadTopicCount(const CHMFile& file, const SEARCHSETINFO& element,
+                         const std::optional<platform::FileIdentity>& openedAs);
+  // The identity of the file at `chmPath`, when facts are kept.
+  std::optional<platform::FileIdentity> IdentityBeforeOpen(const std::u16string& chmPath) const;
   void ReportProgress(size_t filesSearched, bool summarizing) const;
 
   std::unique_ptr<CSynStopHandler> synStopHandler;
@@ -123,6 +143,8 @@ class CHMParser {
   // Files whose container passed the check during the running search; emptied when
   // the search ends.
   CheckedContainers checkedContainers;
+  // Per-file facts kept between searches; null unless a host asked for them.
+  std::unique_ptr<FileFactsCache> fileFacts;
   // Whether the result vector of the running search is in descending rank order.
   bool resultsSorted = true;
 };

@@ -89,7 +89,7 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
   for (const std::u16string& chmPath : fileOrder) {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    const bool opened = !chmPath.empty() && file.Open(chmPath, &checkedContainers);
+    const bool opened = !chmPath.empty() && file.Open(chmPath, ContainerVerdicts());
     // Every summary is rebuilt: results whose page is missing get none.
     for (size_t i : byFile[chmPath]) results[i].summary.clear();
     if (!opened) continue;

@@ -3,7 +3,10 @@
 #include "chmfile.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
+#include "engine/file_facts_cache.h"
 #include "engine/result_order.h"
+#include "platform/file_identity.h"
+#include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "query/char_folder.h"
 #include "query/keyword_info_arr.h"
@@ -70,6 +73,25 @@ void CHMParser::ReportProgress(size_t filesSearched, bool summarizing) const {
   if (progressObserver) progressObserver(SearchProgress{filesSearched, searchSet.size(), summarizing});
 }
 
+// `openedAs` is the file's identity taken before it was opened: a count is kept
+// only when the path named that same file from before the open until after the
+// reading, so it cannot be filed under a file that took the other's place.
+int32_t CHMParser::ReadTopicCount(const CHMFile& file, const SEARCHSETINFO& element,
+                                  const std::optional<platform::FileIdentity>& openedAs) {
+  if (!fileFacts) return file.GetTopicCount(element.contentsPath);
+  const std::string native = platform::PathToNative(element.chmPath);
+  if (const std::optional<int32_t> known = fileFacts->TopicCount(native, element.contentsPath)) return *known;
+  const int32_t count = file.GetTopicCount(element.contentsPath);
+  if (openedAs) fileFacts->AddTopicCount(native, element.contentsPath, *openedAs, count);
+  return count;
+}
+
+std::optional<platform::FileIdentity> CHMParser::IdentityBeforeOpen(const std::u16string& chmPath) const {
+  platform::FileIdentity identity;
+  if (!fileFacts || !platform::IdentityOfPath(platform::PathToNative(chmPath), identity)) return std::nullopt;
+  return identity;
+}
+
 void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                           const CSQKeywordInfoArr& keywords, uint32_t flags) {
   CSRRanker ranker(keywords, flags);
@@ -78,7 +100,8 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
   {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    if (file.Open(element.chmPath, &checkedContainers)) {
+    const std::optional<platform::FileIdentity> openedAs = IdentityBeforeOpen(element.chmPath);
+    if (file.Open(element.chmPath, ContainerVerdicts())) {
       const int32_t count = keywords.GetCount();
       for (int32_t i = 0; i < count; ++i) {
         const std::u16string word = platform::Trim(charFolder->Fold(keywords.GetWord(i)));
@@ -87,7 +110,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.
       if (topics.GetCount() > 0) {
-        const int32_t total = file.GetTopicCount(element.contentsPath);
+        const int32_t total = ReadTopicCount(file, element, openedAs);
         topics.SetTopicTotal(total >= 1 ? total : topics.GetCount());
       }
       chmTitle = file.GetTitle();

@@ -1,7 +1,9 @@
 // Building the search set: the root file of a help set and, depth first, every CHM
 // file merged into a table of contents of the set, each once.
 #include <exception>
+#include <optional>
 
+#include "chm/merge_resolver.h"
 #include "chmfile.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
@@ -18,16 +20,25 @@ std::u16string FolderOf(const std::u16string& path) {
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
-// A merge entry names its file relative to the merging file's folder, in whatever
+// A contents path names the root relative to the named file's folder, in whatever
 // letter case the help author used; Windows ignores the case, so do we.
 std::u16string ExistingPathIgnoringCase(const std::u16string& path) {
   return platform::PathFromNative(platform::FindFileIgnoringCase(platform::PathToNative(path)));
 }
 
-std::u16string JoinMergedName(const std::u16string& folder, std::u16string name) {
-  // A name may still carry Windows folder separators after cleaning.
-  platform::ReplaceAll(name, u'\\', platform::kPathSeparator);
-  return folder + platform::kPathSeparator + name;
+// The sitemap a merge walk reads in `chmPath`, in one spelling whichever way the
+// entry wrote it; an empty `sitemap` stands for the file's own contents file.
+// Called under the access lock.
+std::u16string SitemapReadBy(const std::u16string& chmPath, const std::u16string& sitemap) {
+  std::u16string path = sitemap;
+  if (path.empty()) {
+    CHMFile file;
+    if (file.Open(chmPath)) path = file.SitemapPathFromContentsFile();
+  }
+  path = platform::ToLower(platform::Trim(path));
+  platform::ReplaceAll(path, u'\\', u'/');
+  if (!path.empty() && path.front() != u'/') path.insert(path.begin(), u'/');
+  return path;
 }
 
 }  // namespace
@@ -83,31 +94,52 @@ bool CHMParser::IsInSearchSet(const std::u16string& path) const {
   return false;
 }
 
+// `names` receives the file-system path each merge entry leads to, as the shared
+// merge resolver finds it, so that hosts resolving the same entries name the same
+// files.
 void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
                                 std::vector<std::u16string>& names,
                                 std::vector<std::u16string>& subContents) {
   names.clear();
   subContents.clear();
-  ChmAccessGuard guard(*this);
-  CHMFile file;
-  if (file.Open(path)) file.GetMergedFiles(names, subContents, contentsPath);
+  std::vector<std::u16string> values;
+  {
+    ChmAccessGuard guard(*this);
+    CHMFile file;
+    if (file.Open(path)) file.GetMergeValues(values, contentsPath);
+  }
+  for (const std::u16string& value : values) {
+    const std::optional<MERGE_TARGET> target = ResolveMergeValue(path, value);
+    if (!target) continue;
+    names.push_back(target->chmPath);
+    subContents.push_back(target->sitemapPath);
+  }
 }
 
 // Depth-first pre-order over an explicit stack rather than recursion, so that a
 // chain of thousands of files merging one another cannot exhaust the call stack.
+// Every table of contents of the set is read once: a file already in the set may
+// still be merged with another of its sitemaps, whose merges count as well.
 void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath) {
   struct Frame {
     std::u16string path;
-    std::u16string folder;
     std::vector<std::u16string> names;
     std::vector<std::u16string> subContents;
     size_t next = 0;
   };
   std::vector<Frame> stack;
+  std::vector<std::pair<std::u16string, std::u16string>> readSitemaps;
+  const auto wasRead = [&](const std::u16string& file, const std::u16string& sitemap) {
+    const std::u16string read = SitemapReadBy(file, sitemap);
+    for (const auto& [readFile, readSitemap] : readSitemaps) {
+      if (platform::EqualsNoCase(readFile, file) && readSitemap == read) return true;
+    }
+    return false;
+  };
   const auto enter = [&](const std::u16string& file, const std::u16string& sitemap) {
+    readSitemaps.emplace_back(file, SitemapReadBy(file, sitemap));
     Frame frame;
     frame.path = file;
-    frame.folder = FolderOf(file);
     ReadMergedFiles(file, sitemap, frame.names, frame.subContents);
     stack.push_back(std::move(frame));
   };
@@ -122,7 +154,7 @@ void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16st
     const size_t i = top.next++;
     const std::u16string merging = top.path;
     const std::u16string sitemap = top.subContents[i];
-    const std::u16string full = ExistingPathIgnoringCase(JoinMergedName(top.folder, top.names[i]));
+    const std::u16string full = top.names[i];
     if (IsInSearchSet(full)) {
       // A file naming another table of contents inside itself is ordinary; naming a
       // file that is still being walked above it is a cycle.
@@ -131,6 +163,7 @@ void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16st
       cycle = cycle && !platform::EqualsNoCase(merging, full);
       mergeNotes.push_back({cycle ? MergeNote::Kind::kCycle : MergeNote::Kind::kAlreadyInSet,
                             merging, full});
+      if (!wasRead(full, sitemap)) enter(full, sitemap);
       continue;
     }
     if (!ValidateChmFile(full)) {

@@ -1,20 +1,23 @@
 #include "viewer/contents_tree.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <utility>
 
+#include "chm/merge_resolver.h"
+#include "chm/sitemap_tokenizer.h"
 #include "chmfile.h"
+#include "platform/html_entities.h"
+#include "platform/wide_string.h"
+#include "viewer/help_file_sitemaps.h"
 #include "viewer/help_set_files.h"
-#include "viewer/html_entities.h"
 #include "viewer/sitemap_tree.h"
 #include "viewer/topic_address.h"
-#include "platform/wide_string.h"
 
 namespace cli::serve {
 namespace {
 
-// Sitemaps of real help files are at most a few megabytes.
-constexpr uint64_t kMaxSitemapBytes = 32u << 20;
 // Nesting of the whole tree, merged contents included, and of merges inside merges.
 constexpr std::size_t kMaxTreeDepth = 32;
 constexpr std::size_t kMaxMergeDepth = 32;
@@ -24,19 +27,8 @@ std::string Trimmed(std::string_view text) {
   return platform::Utf16ToUtf8(platform::Trim(platform::Utf8ToUtf16(text)));
 }
 
-// The sitemap named by a contents file value, which may point into the file itself
-// ("/notes.chm::/notes.hhc") as well as name the sitemap alone.
-std::u16string SitemapPathOf(std::u16string contentsFile) {
-  const std::size_t separator = contentsFile.find(u"::");
-  if (separator != std::u16string::npos && separator > 0) contentsFile = contentsFile.substr(separator + 2);
-  platform::ReplaceAll(contentsFile, u'\\', u'/');
-  contentsFile = platform::Trim(contentsFile);
-  if (!contentsFile.empty() && contentsFile.front() != u'/') contentsFile.insert(contentsFile.begin(), u'/');
-  return contentsFile;
-}
-
 // A scheme such as "http:" or "javascript:" before any folder separator: a page
-// outside the help set, which the viewer does not open.
+// outside the help set, which the tree does not open.
 bool HasForeignScheme(std::string_view reference) {
   const std::size_t colon = reference.find(':');
   return colon != std::string_view::npos && colon < reference.find_first_of("/\\");
@@ -45,88 +37,97 @@ bool HasForeignScheme(std::string_view reference) {
 // Re-encodes every value of the tree as UTF-8, in place, while its file is open.
 void DecodeEntries(std::vector<SitemapEntry>& entries, const CHMFile& file) {
   for (SitemapEntry& entry : entries) {
-    entry.name = platform::Utf16ToUtf8(DecodeHtmlEntities(file.DecodeText(entry.name)));
-    entry.local = Trimmed(platform::Utf16ToUtf8(DecodeHtmlEntities(file.DecodeText(entry.local))));
+    entry.name = platform::Utf16ToUtf8(platform::DecodeHtmlEntities(file.DecodeText(entry.name)));
+    entry.local = Trimmed(platform::Utf16ToUtf8(platform::DecodeHtmlEntities(file.DecodeText(entry.local))));
     entry.merge = Trimmed(platform::Utf16ToUtf8(file.DecodeText(entry.merge)));
     DecodeEntries(entry.children, file);
   }
 }
 
-struct MergeTarget {
-  std::string chmFileName;
-  std::string sitemapPath;  // empty: the merged file's own contents
+// One sitemap of one file, read once however often it is spliced.
+struct ReadSitemap {
+  std::string path;  // UTF-8 inner path, for resolving relative pages
+  std::vector<SitemapEntry> entries;
 };
-
-// «editing.chm::/editing.hhc», or a file name alone.
-MergeTarget ParseMerge(const std::string& merge) {
-  if (const auto reference = ParseChmReference(merge)) {
-    return {reference->chmFileName, reference->innerPath};
-  }
-  const std::size_t slash = merge.find_last_of("/\\");
-  return {slash == std::string::npos ? merge : merge.substr(slash + 1), {}};
-}
 
 class ContentsTreeReader {
  public:
-  ContentsTreeReader(const HelpSetFiles& files, CheckedContainers* checked)
-      : files_(files), checked_(checked), expanded_(files.Count(), false) {}
+  ContentsTreeReader(const HelpSetFiles& files, CheckedContainers* checked) : files_(files), checked_(checked) {}
 
-  std::vector<ContentsNode> ReadFile(std::size_t fileIndex, const std::u16string& sitemapPath,
-                                     std::size_t treeDepth, std::size_t mergeDepth) {
-    if (fileIndex >= expanded_.size() || expanded_[fileIndex] || mergeDepth > kMaxMergeDepth) return {};
-    expanded_[fileIndex] = true;
-    std::u16string path;
-    std::vector<SitemapEntry> entries = ReadEntries(fileIndex, sitemapPath, treeDepth, path);
-    return Convert(entries, fileIndex, platform::Utf16ToUtf8(path), treeDepth, mergeDepth);
+  ContentsTree Read() {
+    ContentsTree tree;
+    Splice(0, u"", 0, tree.nodes);
+    tree.mergedFiles = std::move(mergedFiles_);
+    return tree;
   }
 
  private:
-  // The file is closed again before merged files are read, so that a deep chain of
-  // merges keeps one file open at a time.
-  std::vector<SitemapEntry> ReadEntries(std::size_t fileIndex, const std::u16string& sitemapPath,
-                                        std::size_t treeDepth, std::u16string& path) {
-    CHMFile file;
-    if (!file.Open(files_.Path(fileIndex), checked_)) return {};
-    path = SitemapPathOf(sitemapPath.empty() ? file.GetContentsFile() : sitemapPath);
-    chmUnitInfo unit{};
-    if (path.empty() || !file.ResolveObject(path, unit)) return {};
-    const std::string text = file.RetrieveBytes(unit, 0, std::min<uint64_t>(unit.length, kMaxSitemapBytes));
-    SitemapLimits limits;
-    limits.maxDepth = kMaxTreeDepth - std::min(treeDepth, kMaxTreeDepth - 1);
-    limits.maxEntries = kMaxNodes;
-    std::vector<SitemapEntry> entries = ReadSitemapTree(text, limits);
-    DecodeEntries(entries, file);
-    return entries;
+  using SitemapKey = std::pair<std::size_t, std::u16string>;
+
+  void Splice(std::size_t fileIndex, const std::u16string& sitemapPath, std::size_t treeDepth,
+              std::vector<ContentsNode>& out) {
+    if (active_.size() >= kMaxMergeDepth) return;
+    const ReadSitemap* sitemap = Sitemap(fileIndex, sitemapPath);
+    if (sitemap == nullptr) return;
+    const SitemapKey key{fileIndex, platform::ToLower(platform::Utf8ToUtf16(sitemap->path))};
+    if (std::find(active_.begin(), active_.end(), key) != active_.end()) return;
+    active_.push_back(key);
+    Convert(sitemap->entries, fileIndex, sitemap->path, treeDepth, out);
+    active_.pop_back();
   }
 
-  std::vector<ContentsNode> Convert(const std::vector<SitemapEntry>& entries, std::size_t fileIndex,
-                                    const std::string& sitemapPath, std::size_t treeDepth,
-                                    std::size_t mergeDepth) {
-    std::vector<ContentsNode> nodes;
+  // The sitemap, read on first use; null when the file or sitemap cannot be read.
+  const ReadSitemap* Sitemap(std::size_t fileIndex, const std::u16string& sitemapPath) {
+    const SitemapKey asNamed{fileIndex, platform::ToLower(sitemapPath)};
+    if (const auto cached = cache_.find(asNamed); cached != cache_.end()) return cached->second ? &*cached->second : nullptr;
+    std::optional<ReadSitemap>& slot = cache_[asNamed];
+    slot = ReadEntries(fileIndex, sitemapPath);
+    return slot ? &*slot : nullptr;
+  }
+
+  std::optional<ReadSitemap> ReadEntries(std::size_t fileIndex, const std::u16string& sitemapPath) {
+    if (fileIndex >= files_.Count()) return std::nullopt;
+    CHMFile file;
+    if (!file.Open(files_.Path(fileIndex), checked_)) return std::nullopt;
+    const std::u16string path = sitemapPath.empty() ? ContentsSitemapOf(file) : InnerSitemapPath(sitemapPath);
+    chmUnitInfo unit{};
+    if (path.empty() || !file.ResolveObject(path, unit)) return std::nullopt;
+    SitemapLimits limits;
+    limits.maxDepth = kMaxTreeDepth;
+    limits.maxEntries = kMaxNodes;
+    SitemapTreeReader reader(limits);
+    StreamSitemap(file, unit, reader);
+    ReadSitemap sitemap{platform::Utf16ToUtf8(path), reader.Take()};
+    DecodeEntries(sitemap.entries, file);
+    return sitemap;
+  }
+
+  void Convert(const std::vector<SitemapEntry>& entries, std::size_t fileIndex, const std::string& sitemapPath,
+               std::size_t treeDepth, std::vector<ContentsNode>& out) {
     for (const SitemapEntry& entry : entries) {
+      if (nodeCount_ >= kMaxNodes) return;
       if (!entry.merge.empty()) {
-        std::vector<ContentsNode> merged = ReadMerge(entry.merge, treeDepth, mergeDepth);
-        std::move(merged.begin(), merged.end(), std::back_inserter(nodes));
+        SpliceMerge(fileIndex, entry.merge, treeDepth, out);
         continue;
       }
-      if (nodeCount_ >= kMaxNodes) break;
       ++nodeCount_;
       ContentsNode node;
       node.name = entry.name;
       node.url = UrlOfLocal(fileIndex, sitemapPath, entry.local);
-      if (treeDepth + 1 < kMaxTreeDepth) {
-        node.children = Convert(entry.children, fileIndex, sitemapPath, treeDepth + 1, mergeDepth);
-      }
-      nodes.push_back(std::move(node));
+      if (treeDepth + 1 < kMaxTreeDepth) Convert(entry.children, fileIndex, sitemapPath, treeDepth + 1, node.children);
+      out.push_back(std::move(node));
     }
-    return nodes;
   }
 
-  std::vector<ContentsNode> ReadMerge(const std::string& merge, std::size_t treeDepth, std::size_t mergeDepth) {
-    const MergeTarget target = ParseMerge(merge);
-    const std::optional<std::size_t> index = files_.IndexOfName(platform::Utf8ToUtf16(target.chmFileName));
-    if (!index) return {};
-    return ReadFile(*index, platform::Utf8ToUtf16(target.sitemapPath), treeDepth, mergeDepth + 1);
+  void SpliceMerge(std::size_t fileIndex, const std::string& merge, std::size_t treeDepth,
+                   std::vector<ContentsNode>& out) {
+    const std::optional<MERGED_SET_FILE> target =
+        FindMergedSetFile(files_.Paths(), fileIndex, platform::Utf8ToUtf16(merge));
+    if (!target) return;
+    if (std::find(mergedFiles_.begin(), mergedFiles_.end(), target->fileIndex) == mergedFiles_.end()) {
+      mergedFiles_.push_back(target->fileIndex);
+    }
+    Splice(target->fileIndex, target->sitemapPath, treeDepth, out);
   }
 
   std::string UrlOfLocal(std::size_t fileIndex, const std::string& sitemapPath, std::string_view local) const {
@@ -134,9 +135,9 @@ class ContentsTreeReader {
     if (parts.path.empty()) return {};
     std::optional<std::string> inner;
     if (const auto reference = ParseChmReference(parts.path)) {
-      const std::optional<std::size_t> index = files_.IndexOfName(platform::Utf8ToUtf16(reference->chmFileName));
-      if (!index) return {};
-      fileIndex = *index;
+      const auto target = FindMergedSetFile(files_.Paths(), fileIndex, platform::Utf8ToUtf16(parts.path));
+      if (!target) return {};
+      fileIndex = target->fileIndex;
       inner = NormalizeInnerPath(reference->innerPath);
     } else if (!HasForeignScheme(parts.path)) {
       inner = ResolveInnerPath(sitemapPath, parts.path);
@@ -146,16 +147,17 @@ class ContentsTreeReader {
 
   const HelpSetFiles& files_;
   CheckedContainers* checked_;
-  std::vector<bool> expanded_;
+  std::map<SitemapKey, std::optional<ReadSitemap>> cache_;
+  std::vector<SitemapKey> active_;
+  std::vector<std::size_t> mergedFiles_;
   std::size_t nodeCount_ = 0;
 };
 
 }  // namespace
 
-std::vector<ContentsNode> ReadContentsTree(const HelpSetFiles& files, CheckedContainers* checked) {
+ContentsTree ReadContentsTree(const HelpSetFiles& files, CheckedContainers* checked) {
   if (files.Count() == 0) return {};
-  ContentsTreeReader reader(files, checked);
-  return reader.ReadFile(0, u"", 0, 0);
+  return ContentsTreeReader(files, checked).Read();
 }
 
 }  // namespace cli::serve

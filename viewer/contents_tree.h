@@ -1,6 +1,6 @@
 // The table of contents the viewer shows: the root file's sitemap, with the
-// contents of every merged CHM file spliced in where its "Merge" entry stands, as
-// a help viewer presents one help set.
+// top-level entries of every merged sitemap spliced in where its "Merge" entry
+// stands, as a desktop help viewer presents one help set.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +19,17 @@ struct ContentsNode {
   std::vector<ContentsNode> children;
 };
 
-// Reads the tree, opening each file of `files` at most once: a file merged twice
-// (or merged into itself through a cycle) shows its contents at the first merge
-// point only. The caller holds the access lock.
-std::vector<ContentsNode> ReadContentsTree(const HelpSetFiles& files, CheckedContainers* checked);
+struct ContentsTree {
+  std::vector<ContentsNode> nodes;
+  // The files of the set whose sitemaps were spliced in through merge entries, in
+  // the order first met, each once.
+  std::vector<std::size_t> mergedFiles;
+};
+
+// Merge entries resolve through the library's merge resolver to files of `files`.
+// A file may be spliced under several sitemaps and one sitemap at several places;
+// a merge that would splice a (file, sitemap) pair into itself is cut. The caller
+// holds the access lock.
+ContentsTree ReadContentsTree(const HelpSetFiles& files, CheckedContainers* checked);
 
 }  // namespace cli::serve

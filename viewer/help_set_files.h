@@ -1,5 +1,7 @@
 // The CHM files of the served help set, in search-set order (the root first), and
-// the lookups that turn a CHM path or name into the index the viewer's URLs carry.
+// the lookup that turns a CHM path into the index the viewer's URLs carry. Merge
+// entries and links naming other files of the set resolve through the library's
+// merge resolver against these paths.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +18,15 @@ class HelpSetFiles {
 
   std::size_t Count() const { return paths.size(); }
   const std::u16string& Path(std::size_t index) const { return paths.at(index); }
+  const std::vector<std::u16string>& Paths() const { return paths; }
 
-  // The file whose path is `chmPath`, ignoring letter case as merge entries do.
+  // The file whose path is `chmPath`: the exact path first, then one that differs
+  // in letter case.
   std::optional<std::size_t> IndexOfPath(const std::u16string& chmPath) const;
-  // The file whose file name is `fileName` (no folder), ignoring letter case. Links
-  // between the files of a set name them by file name; the first in set order wins
-  // when two folders hold the same name.
-  std::optional<std::size_t> IndexOfName(const std::u16string& fileName) const;
+  // The file a reference in a page or sitemap of file `fromIndex` names
+  // («other.chm::/page.htm», «ms-its:sub/other.chm::/page.htm»), relative to that
+  // file's folder as merge entries are.
+  std::optional<std::size_t> IndexOfReference(std::size_t fromIndex, const std::u16string& reference) const;
 
  private:
   std::vector<std::u16string> paths;

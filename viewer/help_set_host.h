@@ -39,7 +39,9 @@ class HelpSetHost {
 
   const CHM_INFO& Info() const { return info; }
   const HelpSetFiles& Files() const { return files; }
-  const std::vector<ContentsNode>& Contents() const { return contents; }
+  const std::vector<ContentsNode>& Contents() const { return contents.nodes; }
+  // The files of the set whose contents the tree splices in through merge entries.
+  const std::vector<std::size_t>& MergedContentsFiles() const { return contents.mergedFiles; }
   // Title of each file of the set, in set order.
   const std::vector<std::u16string>& FileTitles() const { return fileTitles; }
 
@@ -68,7 +70,7 @@ class HelpSetHost {
   CHM_INFO info;
   HelpSetFiles files;
   std::vector<std::u16string> fileTitles;
-  std::vector<ContentsNode> contents;
+  ContentsTree contents;
 };
 
 }  // namespace cli::serve

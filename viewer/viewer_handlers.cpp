@@ -76,7 +76,7 @@ void ViewerHandlers::Search(const httplib::Request& request, httplib::Response& 
 void ViewerHandlers::Topic(const httplib::Request& request, httplib::Response& response) const {
   const std::optional<TopicRequest> topic = ParseTopicRequest(request.path);
   if (!topic || topic->fileIndex >= host_.Files().Count()) return NotFound(response);
-  if (topic->rest.find("::") != std::string::npos) return RedirectToChm(topic->rest, response);
+  if (topic->rest.find("::") != std::string::npos) return RedirectToChm(topic->fileIndex, topic->rest, response);
   const std::optional<std::string> innerPath = NormalizeInnerPath(topic->rest);
   if (!innerPath) return NotFound(response);
   std::optional<std::string> bytes = host_.ReadFile(topic->fileIndex, *innerPath);
@@ -86,10 +86,10 @@ void ViewerHandlers::Topic(const httplib::Request& request, httplib::Response& r
   response.set_content(std::move(*bytes), std::string(MimeTypeForPath(*innerPath)));
 }
 
-void ViewerHandlers::RedirectToChm(const std::string& reference, httplib::Response& response) const {
+void ViewerHandlers::RedirectToChm(std::size_t fromIndex, const std::string& reference, httplib::Response& response) const {
   const std::optional<ChmReference> chm = ParseChmReference(reference);
   if (!chm) return NotFound(response);
-  const std::optional<std::size_t> index = host_.Files().IndexOfName(platform::Utf8ToUtf16(chm->chmFileName));
+  const std::optional<std::size_t> index = host_.Files().IndexOfReference(fromIndex, platform::Utf8ToUtf16(reference));
   const std::optional<std::string> innerPath = NormalizeInnerPath(chm->innerPath);
   if (!index || !innerPath) return NotFound(response);
   response.set_redirect(TopicUrl(*index, *innerPath), 302);

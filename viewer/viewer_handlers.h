@@ -2,6 +2,7 @@
 // files inside the help set's CHM files below "/topic/".
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace httplib {
@@ -30,7 +31,8 @@ class ViewerHandlers {
   static void NotFound(httplib::Response& response);
 
  private:
-  void RedirectToChm(const std::string& reference, httplib::Response& response) const;
+  // `reference` («other.chm::/page.htm») names a file relative to file `fromIndex`.
+  void RedirectToChm(std::size_t fromIndex, const std::string& reference, httplib::Response& response) const;
 
   HelpSetHost& host_;
 };
