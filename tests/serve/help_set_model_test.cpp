@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chmfile.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "support/chm_bytes.h"
@@ -131,6 +132,87 @@ TEST(HelpSetModel, SampleSetEngineAndTreeAgree) {
   const MergedFiles merged = MergedFilesOf(root, root.parent_path());
   EXPECT_EQ(merged.engine, (std::vector<std::string>{"editing.chm", "printing.chm", "sharing.chm"}));
   EXPECT_EQ(merged.tree, merged.engine);
+}
+
+// "name(child,child)" of a contents tree.
+std::string Shape(const std::vector<cli::serve::ContentsNode>& nodes) {
+  std::string out;
+  for (const cli::serve::ContentsNode& node : nodes) {
+    if (!out.empty()) out += ",";
+    out += node.name;
+    if (!node.children.empty()) out += "(" + Shape(node.children) + ")";
+  }
+  return out;
+}
+
+std::size_t CountNodes(const std::vector<cli::serve::ContentsNode>& nodes) {
+  std::size_t count = nodes.size();
+  for (const cli::serve::ContentsNode& node : nodes) count += CountNodes(node.children);
+  return count;
+}
+
+TEST(ContentsTree, SplicesAsADesktopViewerShowsTheSet) {
+  struct Case {
+    const char* label;
+    std::vector<CraftedFile> files;
+    std::string shape;
+  };
+  const Case cases[] = {
+      {"list_after_a_merge_belongs_to_the_entry_before",
+       {{"root.chm", {{"/toc.hhc", "<UL>" + Entry("Refs") + Merge("q.chm::/q.hhc") + "<UL>" + Entry("Api") +
+                                       "</UL>" + Entry("End") + "</UL>"}}},
+        {"q.chm", {{"/q.hhc", "<UL>" + Entry("Q1") + "<UL>" + Entry("Q2") + "</UL></UL>"}}}},
+       "Refs(Api),Q1(Q2),End"},
+      {"one_file_under_two_sitemaps_and_itself",
+       {{"root.chm", {{"/toc.hhc", "<UL>" + Entry("A") + Merge("q.chm::/a.hhc") + Merge("q.chm::/b.hhc") +
+                                       Merge("root.chm::/more.hhc") + "</UL>"},
+                      {"/more.hhc", "<UL>" + Entry("More") + "</UL>"}}},
+        {"q.chm", {{"/a.hhc", "<UL>" + Entry("QA") + "</UL>"}, {"/b.hhc", "<UL>" + Entry("QB") + "</UL>"}}}},
+       "A,QA,QB,More"},
+      {"cycles_cut_per_file_and_sitemap",
+       {{"root.chm", {{"/toc.hhc", "<UL>" + Entry("Root") + Merge("q.chm::/q.hhc") + "</UL>"}}},
+        {"q.chm", {{"/q.hhc", "<UL>" + Entry("Q") + Merge("root.chm::/toc.hhc") + Merge("q.chm::/q.hhc") + "</UL>"}}}},
+       "Root,Q"},
+      {"stray_closing_tags",
+       {{"root.chm", {{"/toc.hhc", "</UL></OBJECT><UL>" + Entry("A") + "</UL></UL><UL>" + Entry("B") +
+                                       "</LI></UL>>" + Entry("C")}}}},
+       "A(B),C"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    for (const CraftedFile& file : c.files) Write(dir.path(), file);
+    cli::serve::HelpSetHost host(1);
+    ASSERT_TRUE(host.Open((dir.path() / c.files.front().path).string(), "")) << c.label;
+    EXPECT_EQ(Shape(host.Contents()), c.shape) << c.label;
+  }
+}
+
+// A file whose metadata name no sitemap falls back to its one sitemap of the kind
+// at the top; with several there is no telling which, and none is taken.
+TEST(ContentsTree, OnlyTopLevelSitemapOfAKind) {
+  CHMFile sample;
+  ASSERT_TRUE(sample.Open(platform::Utf8ToUtf16(serve_testing::SampleHelpSet().string())));
+  EXPECT_EQ(sample.OnlyTopLevelFileWith(".hhc"), u"/notes.hhc");
+  const fs::path sdk = fs::path(CHMSEARCH_CORPUS_DIR) / "htmlhelp_sdk" / "htmlhelp.chm";
+  if (!fs::exists(sdk)) return;
+  CHMFile master;
+  ASSERT_TRUE(master.Open(platform::Utf8ToUtf16(sdk.string())));
+  EXPECT_EQ(master.OnlyTopLevelFileWith(".hhc"), u"");
+}
+
+// The SDK's master merges two files and a second table of contents of its own; the
+// tree holds every entry of the four sitemaps (509 objects with a name).
+TEST(ContentsTree, CorpusSdkSetShowsEveryEntryOfItsSitemaps) {
+  const fs::path root = fs::path(CHMSEARCH_CORPUS_DIR) / "htmlhelp_sdk" / "htmlhelp.chm";
+  if (!fs::exists(root)) GTEST_SKIP() << "corpus not present";
+  cli::serve::HelpSetHost host(1);
+  ASSERT_TRUE(host.Open(root.string(), ""));
+  EXPECT_EQ(CountNodes(host.Contents()), 509u);
+  std::vector<std::string> merged;
+  for (const std::size_t index : host.MergedContentsFiles()) {
+    merged.push_back(fs::path(platform::Utf16ToUtf8(host.Files().Path(index))).filename().string());
+  }
+  EXPECT_EQ(merged, (std::vector<std::string>{"api.chm", "htmlhelp.chm", "hhaxref.chm"}));
 }
 
 }  // namespace
