@@ -8,6 +8,7 @@
 #include "viewer/browser_launcher.h"
 #include "viewer/help_server.h"
 #include "viewer/help_set_host.h"
+#include "platform/control_characters.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -42,7 +43,9 @@ int RunServe(const ServeOptions& options) {
     std::cerr << "chmsearch: cannot listen on 127.0.0.1 port " << options.port << "\n";
     return kExitUnusable;
   }
-  std::cout << "Serving " << platform::Utf16ToUtf8(host.Info().title) << " at " << server.BaseUrl()
+  // The title is the help file's text: its control characters must not reach the terminal.
+  const std::string title = platform::Utf16ToUtf8(platform::ReplaceControlCharacters(host.Info().title));
+  std::cout << "Serving " << title << " at " << server.BaseUrl()
             << " (port " << server.Port() << "); press Ctrl+C to stop" << std::endl;
   if (options.openBrowser && !serve::OpenInBrowser(server.BaseUrl())) {
     std::cout << "Open " << server.BaseUrl() << " in a web browser" << std::endl;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "viewer/chm_link_rewriter.h"
-#include "viewer/html_entities.h"
 #include "viewer/mime_types.h"
+#include "platform/html_entities.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -50,7 +50,8 @@ TEST(DecodeHtmlEntities, DecodesNamedAndNumericReferences) {
       {"&&amp;;", "&&;"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::Utf16ToUtf8(DecodeHtmlEntities(platform::Utf8ToUtf16(c.text))), c.expected) << c.text;
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::DecodeHtmlEntities(platform::Utf8ToUtf16(c.text))), c.expected)
+        << c.text;
   }
 }
 
