@@ -2,8 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <optional>
 #include <string>
 
+#include "cli/command_names.h"
 #include "cli/commands.h"
 #include "cli/help_examples.h"
 #include "cli/lookup_command.h"
@@ -31,6 +36,38 @@ void AddFormatOptions(CLI::App& command, FormatArguments& arguments, const std::
 
 // Throws the parser's own error type, so that the message looks like every other
 // usage error.
+// -n/--limit as typed: CLI11's own number check names the range of a double and
+// rounds nothing, so the text is taken as given and read here.
+struct LimitArguments {
+  std::string text;
+  bool all = false;
+  CLI::Option* limitOption = nullptr;
+};
+
+// Digits only; a number past what size_t holds means "more than there can be".
+std::optional<size_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  size_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<size_t>(c - '0');
+    value = value > (SIZE_MAX - digit) / 10 ? SIZE_MAX : value * 10 + digit;
+  }
+  return value;
+}
+
+// Empty when neither -n nor --all was given (the search chooses); 0 for all.
+std::optional<size_t> ResolveLimit(const LimitArguments& arguments) {
+  if (arguments.limitOption->count() == 0) {
+    if (arguments.all) return 0;
+    return std::nullopt;
+  }
+  const std::optional<size_t> limit = WholeNumber(arguments.text);
+  if (!limit) throw CLI::ValidationError("--limit takes a whole number (0 for all)");
+  if (arguments.all && *limit != 0) throw CLI::ValidationError("--all", "contradicts --limit " + arguments.text);
+  return limit;
+}
+
 OutputFormat ResolveFormat(const FormatArguments& arguments) {
   if (arguments.json) {
     if (arguments.formatOption->count() > 0 && arguments.name != "json") {
@@ -65,7 +102,7 @@ void AddSearchFlags(CLI::App& command, SearchOptions& options) {
   command.add_flag("--stop-words", options.stopWords, "Drop stop words from the query");
 }
 
-CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArguments& format,
+CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArguments& format, LimitArguments& limit,
                            std::string& colorName) {
   CLI::App* command = app.add_subcommand(
       "search", "Search a help set; words may come as several arguments, an argument holding spaces is a phrase");
@@ -76,9 +113,13 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
       ->required()
       ->option_text(" ");
   AddSearchFlags(*command, options);
-  command->add_option("-n,--limit", options.limit, "Show at most N results")
-      ->check(CLI::PositiveNumber)
-      ->option_text("N");
+  limit.limitOption = command
+                          ->add_option("-n,--limit", limit.text,
+                                       "Show the best N hits, 0 for all (default: the best " +
+                                           std::to_string(kTerminalHitCount) +
+                                           " in a listing on a terminal, all otherwise)")
+                          ->option_text("N");
+  command->add_flag("--all", limit.all, "Show every hit (same as -n 0)");
   AddFormatOptions(*command, format, {"plain", "json", "tsv"});
   command
       ->add_option("--color", colorName,
@@ -124,6 +165,28 @@ CLI::App* AddServeCommand(CLI::App& app, ServeOptions& options, bool& noBrowser)
   return command;
 }
 
+std::vector<std::string> CommandNames(CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    names.push_back(command->get_name());
+  }
+  return names;
+}
+
+// The tool's own options are flags, so the first argument that is not an option is
+// where the command belongs. Left to the parser, a misspelt command would only be
+// "a subcommand is required".
+std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.starts_with("-")) continue;
+    const std::vector<std::string> names = CommandNames(app);
+    if (std::find(names.begin(), names.end(), argument) != names.end()) return std::nullopt;
+    return argument;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -140,16 +203,22 @@ int RunCommandLine(int argc, char** argv) {
   FormatArguments infoFormat;
   FormatArguments searchFormat;
   FormatArguments lookupFormat;
+  LimitArguments searchLimit;
   std::string colorName = "auto";
   CLI::App* infoCommand = AddInfoCommand(app, info, infoFormat);
   CLI::App* titleCommand = AddTitleCommand(app, title);
-  CLI::App* searchCommand = AddSearchCommand(app, search, searchFormat, colorName);
+  CLI::App* searchCommand = AddSearchCommand(app, search, searchFormat, searchLimit, colorName);
   CLI::App* lookupCommand = AddLookupCommand(app, lookup, lookupFormat);
   bool noBrowser = false;
   CLI::App* serveCommand = AddServeCommand(app, serve, noBrowser);
 
+  if (const auto word = UnknownCommand(app, argc, argv)) {
+    std::cerr << NotACommandMessage(*word, CommandNames(app)) << "\n";
+    return kExitUnusable;
+  }
   try {
     app.parse(argc, argv);
+    search.limit = ResolveLimit(searchLimit);
     info.format = ResolveFormat(infoFormat);
     search.format = ResolveFormat(searchFormat);
     lookup.format = ResolveFormat(lookupFormat);

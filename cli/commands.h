@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ServeOptions;
 constexpr int kExitSuccess = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitUnusable = 2;
+
+// Hits a person at a terminal is shown unless -n or --all says otherwise: the
+// best of them, and their summaries alone are cut.
+constexpr size_t kTerminalHitCount = 20;
 
 struct InfoOptions {
   std::string chmPath;
@@ -38,7 +43,9 @@ struct SearchOptions {
   bool stemming = false;
   bool synonyms = false;
   bool stopWords = false;
-  size_t limit = 0;  // 0: every result
+  // The most hits to show, 0 for all; empty: the best kTerminalHitCount in a
+  // listing on a terminal, all for scripts (a pipe, JSON, TSV).
+  std::optional<size_t> limit;
   OutputFormat format = OutputFormat::kPlain;
   ColorChoice color = ColorChoice::kAuto;
   std::string synonymsFile;  // empty: the default list (DefaultSynonymsPath)

@@ -5,14 +5,13 @@
 
 #include "chmfile.h"
 #include "cli/chm_diagnosis.h"
+#include "cli/text_layout.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace cli {
 namespace {
-
-using platform::Utf16ToUtf8;
 
 bool IsSearchable(const HelpSetMember& member) { return member.opens && member.hasIndex; }
 
@@ -22,7 +21,7 @@ std::string ReasonOf(const HelpSetMember& member) {
 
 HelpSetMember Examine(CHMParser& engine, const std::u16string& path) {
   HelpSetMember member;
-  member.chmPath = Utf16ToUtf8(path);
+  member.chmPath = PrintableText(path);
   ChmAccessGuard guard(engine);
   CHMFile file;
   member.opens = file.Open(path);
@@ -31,8 +30,8 @@ HelpSetMember Examine(CHMParser& engine, const std::u16string& path) {
 }
 
 void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
-  const std::string merging = Utf16ToUtf8(note.mergingFile);
-  const std::string merged = Utf16ToUtf8(note.mergedPath);
+  const std::string merging = PrintableText(note.mergingFile);
+  const std::string merged = PrintableText(note.mergedPath);
   switch (note.kind) {
     case CHMParser::MergeNote::Kind::kMissingFile:
       std::cerr << "chmsearch: warning: " << merging << " merges " << merged << ", which does not exist; skipped\n";

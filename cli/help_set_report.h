@@ -11,7 +11,7 @@ namespace cli {
 
 // One CHM file of the search set as a search would find it.
 struct HelpSetMember {
-  std::string chmPath;
+  std::string chmPath;  // as messages show it: merged names come from the help file (PrintableText)
   bool opens = false;
   bool hasIndex = false;  // meaningful only when the file opens
 };

@@ -5,6 +5,8 @@
 
 #include "cli/commands.h"
 #include "cli/help_set_report.h"
+#include "cli/json_text.h"
+#include "cli/text_layout.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
@@ -47,22 +49,22 @@ void PrintJson(const CHM_INFO& info, const CHMParser& engine) {
     out["searchSet"].push_back(
         {{"chmPath", Utf16ToUtf8(element.chmPath)}, {"contentsPath", Utf16ToUtf8(element.contentsPath)}});
   }
-  std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << JsonText(out) << "\n";
 }
 
 void PrintText(const CHM_INFO& info, const CHMParser& engine) {
-  std::cout << "Root file:       " << Utf16ToUtf8(info.chmPath) << "\n"
-            << "Folder:          " << Utf16ToUtf8(info.folder) << "\n"
-            << "Title:           " << Utf16ToUtf8(info.title) << "\n"
-            << "Default topic:   " << Utf16ToUtf8(info.defaultTopicUrl) << "\n"
+  std::cout << "Root file:       " << PrintableText(info.chmPath) << "\n"
+            << "Folder:          " << PrintableText(info.folder) << "\n"
+            << "Title:           " << PrintableText(info.title) << "\n"
+            << "Default topic:   " << PrintableText(info.defaultTopicUrl) << "\n"
             << "LCID:            " << info.lcid << " (" << Hex(info.lcid, 4) << ")\n"
             << "Supported flags: " << Hex(info.supportedFlags, 2) << " ("
             << FlagNames(info.supportedFlags) << ")\n";
   const auto& set = engine.GetSearchSet();
   std::cout << "Search set:      " << set.size() << (set.size() == 1 ? " file" : " files") << "\n";
   for (size_t i = 0; i < set.size(); ++i) {
-    std::cout << "  " << (i + 1) << ". " << Utf16ToUtf8(set[i].chmPath);
-    if (!set[i].contentsPath.empty()) std::cout << "  (contents " << Utf16ToUtf8(set[i].contentsPath) << ")";
+    std::cout << "  " << (i + 1) << ". " << PrintableText(set[i].chmPath);
+    if (!set[i].contentsPath.empty()) std::cout << "  (contents " << PrintableText(set[i].contentsPath) << ")";
     std::cout << "\n";
   }
 }
@@ -90,7 +92,7 @@ int RunTitle(const TitleOptions& options) {
     ReportUnopenable(path);
     return kExitUnusable;
   }
-  std::cout << Utf16ToUtf8(info.title) << "\n";
+  std::cout << PrintableText(info.title) << "\n";
   return kExitSuccess;
 }
 

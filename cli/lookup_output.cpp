@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/json_text.h"
 #include "cli/text_layout.h"
 #include "platform/wide_string.h"
 #include "ranking/topic_info_arr.h"
@@ -34,12 +35,12 @@ void PrintJson(const CSRTopicInfoArr& topics) {
                              {"count", Occurrence(topic).count},
                              {"positions", Occurrence(topic).positions}});
   }
-  std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  std::cout << JsonText(out) << "\n";
 }
 
 void PrintTsv(const CSRTopicInfoArr& topics) {
   for (const CSRTopicInfo& topic : topics.Topics()) {
-    std::cout << TsvField(Utf16ToUtf8(topic.path)) << "\t" << TsvField(Utf16ToUtf8(topic.title)) << "\t"
+    std::cout << TsvField(topic.path) << "\t" << TsvField(topic.title) << "\t"
               << Occurrence(topic).count << "\t" << Positions(topic, " ") << "\n";
   }
 }
@@ -47,7 +48,7 @@ void PrintTsv(const CSRTopicInfoArr& topics) {
 size_t WidestColumn(const CSRTopicInfoArr& topics, std::u16string CSRTopicInfo::*field) {
   size_t width = 0;
   for (const CSRTopicInfo& topic : topics.Topics()) {
-    width = std::max(width, DisplayColumns(Utf16ToUtf8(topic.*field)));
+    width = std::max(width, DisplayColumns(PrintableText(topic.*field)));
   }
   return width;
 }
@@ -58,7 +59,7 @@ void PrintPlain(const CSRTopicInfoArr& topics) {
   const size_t pathWidth = WidestColumn(topics, &CSRTopicInfo::path);
   const size_t titleWidth = std::min<size_t>(WidestColumn(topics, &CSRTopicInfo::title), 48);
   for (const CSRTopicInfo& topic : topics.Topics()) {
-    std::cout << PadRight(Utf16ToUtf8(topic.path), pathWidth) << "  "
+    std::cout << PadRight(PrintableText(topic.path), pathWidth) << "  "
               << PadRight(OneLine(topic.title), titleWidth) << "  count " << Occurrence(topic).count;
     const std::string positions = Positions(topic, ", ");
     if (!positions.empty()) std::cout << "  positions " << positions;

@@ -31,13 +31,27 @@ bool PrepareHelpSet(CHMParser& engine) {
   return CheckSearchable(ExamineHelpSet(engine));
 }
 
-std::vector<RESULTS_SET> RunEngineSearch(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes) {
+// A person reading a listing on a terminal wants the best hits first and fast; a
+// script reading a pipe, JSON or TSV wants every hit unless it asks for fewer.
+size_t HitsToShow(const SearchOptions& options) {
+  if (options.limit) return *options.limit;
+  const bool listingOnTerminal = options.format == OutputFormat::kPlain && IsTerminal(STDOUT_FILENO);
+  return listingOnTerminal ? kTerminalHitCount : 0;
+}
+
+struct SearchAnswer {
+  std::vector<RESULTS_SET> shown;  // the best hits, summarised
+  size_t totalHits = 0;
+};
+
+// Summaries are cut only for the hits shown.
+SearchAnswer RunEngineSearch(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, size_t hitsToShow) {
   ProgressLine progress(std::cerr, IsTerminal(STDERR_FILENO));
   engine.SetProgressObserver([&progress](const CHMParser::SearchProgress& step) { progress.Show(step); });
-  std::vector<RESULTS_SET> results;
-  engine.Search(attributes, results);
+  SearchAnswer answer;
+  engine.SearchTop(attributes, hitsToShow, answer.shown, answer.totalHits);
   engine.SetProgressObserver(nullptr);
-  return results;
+  return answer;
 }
 
 void PrintListing(const SearchListing& listing, const SearchOptions& options) {
@@ -68,22 +82,23 @@ int RunSearch(const SearchOptions& options) {
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = platform::Utf8ToUtf16(query);
   attributes.flags = FlagsOf(options);
-  const std::vector<RESULTS_SET> results = RunEngineSearch(engine, attributes);
+  const SearchAnswer answer = RunEngineSearch(engine, attributes, HitsToShow(options));
 
   const SearchListing listing{
       .query = query,
       .flags = attributes.flags,
-      .results = results,
-      .shown = options.limit > 0 ? std::min(results.size(), options.limit) : results.size(),
+      .results = answer.shown,
+      .totalHits = answer.totalHits,
       .queryWords = QueryWords(options.query),
       .color = options.format == OutputFormat::kPlain && ShouldColorStandardOutput(options.color),
   };
+  const bool found = answer.totalHits > 0;
   // JSON tells of no hits with its empty list; the other forms would be silent.
-  if (results.empty() && options.format != OutputFormat::kJson) {
+  if (!found && options.format != OutputFormat::kJson) {
     std::cerr << "chmsearch: nothing found for " << query << "\n";
   }
   PrintListing(listing, options);
-  return results.empty() ? kExitNothingFound : kExitSuccess;
+  return found ? kExitSuccess : kExitNothingFound;
 }
 
 }  // namespace cli

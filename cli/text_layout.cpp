@@ -1,14 +1,24 @@
 #include "cli/text_layout.h"
 
+#include "cli/display_width.h"
+#include "platform/control_characters.h"
+#include "platform/html_entities.h"
 #include "platform/wide_string.h"
 
 namespace cli {
+namespace {
 
-size_t DisplayColumns(std::string_view text) {
-  size_t columns = 0;
-  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return columns;
+std::u16string WithSpacesForBreaks(std::u16string_view text) {
+  std::u16string line(text);
+  for (char16_t& c : line) {
+    if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+  }
+  return line;
 }
+
+}  // namespace
+
+size_t DisplayColumns(std::string_view text) { return ColumnsOfText(text); }
 
 std::string PadRight(std::string_view text, size_t width) {
   const size_t columns = DisplayColumns(text);
@@ -17,21 +27,18 @@ std::string PadRight(std::string_view text, size_t width) {
   return padded;
 }
 
-std::string OneLine(const std::u16string& text) {
-  std::u16string line = text;
-  for (char16_t& c : line) {
-    if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
-  }
-  platform::CollapseSpaces(line);
-  return platform::Utf16ToUtf8(platform::Trim(line));
+std::string PrintableText(std::u16string_view text) {
+  return platform::Utf16ToUtf8(platform::ReplaceControlCharacters(WithSpacesForBreaks(text)));
 }
 
-std::string TsvField(std::string_view text) {
-  std::string field(text);
-  for (char& c : field) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return field;
+std::string OneLine(const std::u16string& text) {
+  std::u16string line = WithSpacesForBreaks(text);
+  platform::CollapseSpaces(line);
+  return PrintableText(platform::Trim(line));
 }
+
+std::string TsvField(std::u16string_view text) { return PrintableText(text); }
+
+std::u16string ReadableSummary(std::u16string_view summary) { return platform::DecodeHtmlEntities(summary); }
 
 }  // namespace cli

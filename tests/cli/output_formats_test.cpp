@@ -98,11 +98,12 @@ TEST(ToolFormats, LimitCutsEveryForm) {
     const auto plain = RunProgram(CHMSEARCH_TOOL, {"search", limit, "2", "--prefix", kNotes, "not"});
     EXPECT_NE(plain.out.find("\n2.  "), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find("\n3.  "), std::string::npos) << plain.out;
-    EXPECT_TRUE(plain.out.ends_with("(" + std::to_string(total - 2) + " more results not shown)\n")) << plain.out;
+    EXPECT_TRUE(plain.out.ends_with("\u2026 " + std::to_string(total - 2) + " more hits; -n 0 or --all shows all\n"))
+        << plain.out;
   }
   // A limit beyond the hits shows them all and no note.
   const auto wide = RunProgram(CHMSEARCH_TOOL, {"search", "-n", "1000", "--prefix", kNotes, "not"});
-  EXPECT_EQ(wide.out.find("not shown"), std::string::npos);
+  EXPECT_EQ(wide.out.find("more hit"), std::string::npos);
 }
 
 TEST(ToolFormats, TsvAndPlainSayNothingFoundOnStandardError) {

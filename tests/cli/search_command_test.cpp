@@ -59,7 +59,7 @@ TEST(ToolSearch, NothingFoundExitsWithOne) {
 
 TEST(ToolSearch, UsageAndFileErrorsExitWithTwo) {
   EXPECT_EQ(RunProgram(CHMSEARCH_TOOL, {"search", kNotes}).exitStatus, 2);
-  EXPECT_EQ(RunProgram(CHMSEARCH_TOOL, {"search", "--limit", "0", kNotes, "x"}).exitStatus, 2);
+  EXPECT_EQ(RunProgram(CHMSEARCH_TOOL, {"search", "--limit", "-1", kNotes, "x"}).exitStatus, 2);
   const auto missing = RunProgram(CHMSEARCH_TOOL, {"search", "/nonexistent/help.chm", "x"});
   EXPECT_EQ(missing.exitStatus, 2);
   EXPECT_NE(missing.err.find("/nonexistent/help.chm: no such file"), std::string::npos);
