@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/wide_string.h"
-#include "topics/marker_search.h"
+#include "topics/character_scan.h"
 
 namespace topic_text {
 
@@ -40,10 +40,15 @@ class MarkerMatcher {
 
   // True when `c` can begin the marker; a stream at state 0 stays there otherwise.
   constexpr bool Begins(char16_t c) const { return platform::ToLowerAscii(c) == marker_[0]; }
-  // The first index at or after `from` of a character that Begins the marker; the
-  // size of the text when there is none.
+  // The first index at or after `from` from which a stream at state 0 can get
+  // beyond state 1: a character that Begins the marker and is followed by its second
+  // character, or that ends the text (the next piece may bring the second); the
+  // size of the text when there is none. Passing over a character that Begins the
+  // marker without its second is safe: after it, the state is what it would be
+  // from 0.
   size_t FindBegin(std::u16string_view text, size_t from) const {
-    return FindLowered(text, marker_[0], from);
+    return length_ == 1 ? FindLowered(text, marker_[0], from)
+                        : FindLoweredPair(text, marker_[0], marker_[1], from);
   }
 
   // The state after `c`, from a state below size().

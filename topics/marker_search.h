@@ -16,8 +16,4 @@ std::size_t FindMarker(std::u16string_view text, std::u16string_view lowerMarker
 // True when `text` holds `lowerMarker` at `at`, compared as FindMarker does.
 bool MarkerAt(std::u16string_view text, std::u16string_view lowerMarker, std::size_t at);
 
-// Index of the first character at or after `from` that lower-cases to `lower`;
-// the size of the text when there is none.
-std::size_t FindLowered(std::u16string_view text, char16_t lower, std::size_t from);
-
 }  // namespace topic_text

@@ -58,35 +58,37 @@ class StretchRemover {
   // The kept text's open state; what was passed on ends where no `open` begins.
   uint8_t KeptState() const { return heldFrom_ == heldText_.size() ? 0 : heldState_.back(); }
 
-  // With nothing held, the kept text is the incoming text, so `open` is matched on
-  // the incoming text itself and the text before a possible `open` goes on as a
-  // whole. The characters since the state last stood at 0 are not final: a removal
-  // further on can restore the state they reached (in "<!<!--", removing the
-  // second "<!--" leaves the first "<!" to begin one), so they go through Keep.
-  // Returns where to go on from.
+  // With nothing held, the kept text is the incoming text, so the text up to a
+  // possible `open` goes on as a whole. Returns where to go on from.
+  //
+  // A run of characters that begin `open` just before the candidate is not final:
+  // a removal further on can restore the state they reached ("<<!-- a -->!--"
+  // leaves "<" before "!--"), so from there every character goes through Keep,
+  // until the stage holds nothing again. A candidate that is no `open` after all,
+  // the common case ("<span" for "<script"), is passed over without holding
+  // anything: once the state falls back to 0, all before it is final.
   size_t PassToOpen(std::u16string_view text, size_t at) {
-    uint8_t state = 0;
-    size_t scan = at;
-    size_t final = at;
-    while (scan < text.size()) {
-      if (state == 0) {
-        scan = open_.FindBegin(text, scan);
-        final = scan;
-        if (scan == text.size()) break;
+    const size_t candidate = open_.FindBegin(text, at);
+    size_t final = candidate;
+    while (final > at && open_.Begins(text[final - 1])) --final;
+    if (final == candidate) {
+      uint8_t state = 0;
+      size_t next = candidate;
+      while (next < text.size()) {
+        state = open_.Advance(state, text[next++]);
+        if (state == 0 || state == open_.size()) break;
       }
-      state = open_.Advance(state, text[scan++]);
-      if (state == open_.size()) {
-        PassThrough(text.substr(at, final - at));
-        for (size_t i = final; i < scan - open_.size(); ++i) Keep(text[i]);
-        skipping_ = true;
-        closeState_ = 0;
-        return scan;
+      if (state == 0) {
+        PassThrough(text.substr(at, next - at));
+        return next;
       }
     }
-    if (state == 0) final = scan;
     PassThrough(text.substr(at, final - at));
-    for (size_t i = final; i < scan; ++i) Keep(text[i]);
-    return scan;
+    size_t next = final;
+    do {
+      Keep(text[next++]);
+    } while (next < text.size() && !skipping_ && heldFrom_ != heldText_.size());
+    return next;
   }
 
   void PassThrough(std::u16string_view text) {

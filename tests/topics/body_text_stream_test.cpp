@@ -163,6 +163,8 @@ TEST(BodyTextStream, JoinsAcrossRemovedStretches) {
   const std::vector<std::u16string> pages = {
       u"<html><body>\nA<scr<!-- x -->ipt>hidden</script>B text\n</body>",
       u"<html><body>\nA<<!-- x -->!-- hidden -->B text\n</body>",
+      u"<html><body>\nA<<<!-- x -->!-- y -->!-- z -->B text\n</body>",
+      u"<html><body>\nA<s<script>x</script>cript>y</script>B text\n</body>",
       u"<html><body>\nA<!<!-- inner -->-- outer -->B text\n</body>",
       u"<html><body>\nA<!<!<!-- 1 -->-- 2 -->-- 3 -->B text\n</body>",
       u"<html><body>\nA<sty<b>le>hidden</style>B text\n</body>",
