@@ -2,12 +2,19 @@
 """Picks the benchmark's queries for one CHM file from the file itself.
 
     pick_queries.py HELP.chm CHMSEARCH OUT.json
+    pick_queries.py --typing HELP.chm CHMSEARCH OUT.json
 
 Reads a deterministic sample of the file's pages through chmlib, counts in how many
 pages each word and each pair of adjacent words occurs, and picks words of every
 frequency band: 20 whole words, 10 prefixes (the widest matching thousands of
 topics), 5 two-word queries and 5 quoted phrases. The index's own topic count of
 every word and prefix comes from `chmsearch lookup --json` and is kept in the list.
+
+With --typing it picks what a host sees while someone types into its search box:
+100 whole words and 100 prefixes of 3 to 6 letters, each finding 1 to 200 topics in
+the index, 20 of each kind in every band of 1-2, 3-6, 7-20, 21-60 and 61-200 topics.
+Candidates are drawn from the sampled words with a fixed seed, so a run gives the
+same list.
 
 This is run once per file and its output committed, so that every benchmark run
 uses the same queries; bench/run does not call it.
@@ -16,6 +23,7 @@ uses the same queries; bench/run does not call it.
 import html
 import json
 import math
+import random
 import re
 import subprocess
 import sys
@@ -87,7 +95,43 @@ def spread(items, count, value):
     return picked
 
 
+TYPING_BANDS = [(1, 2), (3, 6), (7, 20), (21, 60), (61, 200)]
+TYPING_PER_BAND = 20
+TYPING_SEED = 13
+
+
+def typing_kind(candidates, chmsearch, chm_path, prefix):
+    """TYPING_PER_BAND queries of each band, drawn in a seeded order from `candidates`."""
+    order = list(candidates)
+    random.Random(TYPING_SEED).shuffle(order)
+    bands = {band: [] for band in TYPING_BANDS}
+    for query in order:
+        if all(len(picked) >= TYPING_PER_BAND for picked in bands.values()):
+            break
+        topics = index_topics(chmsearch, chm_path, query, prefix=prefix)
+        for band, picked in bands.items():
+            if band[0] <= topics <= band[1] and len(picked) < TYPING_PER_BAND:
+                picked.append({"query": query, "index_topics": topics})
+    return [entry for band in TYPING_BANDS for entry in bands[band]]
+
+
+def pick_typing(chm_path, chmsearch, output):
+    words, _pairs = sample_counts(chm_path)
+    # A word seen in a tenth of the sample or more finds far more than 200 topics.
+    rare = sorted(word for word, count in words.items() if len(word) >= 3 and count <= SAMPLE_PAGES // 10)
+    prefixes = sorted({word[:length] for word in rare for length in (3, 4, 5, 6) if len(word) > length})
+    picked = {"file": chm_path.rsplit("/", 1)[-1],
+              "words": typing_kind(rare, chmsearch, chm_path, False),
+              "prefixes": typing_kind(prefixes, chmsearch, chm_path, True)}
+    with open(output, "w", encoding="utf-8") as out:
+        json.dump(picked, out, indent=1)
+        out.write("\n")
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--typing":
+        pick_typing(*sys.argv[2:])
+        return
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     chm_path, chmsearch, output = sys.argv[1:]

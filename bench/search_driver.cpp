@@ -3,15 +3,24 @@
 //
 //   bench_search_driver HELP.chm
 //
-// Sets the help set once, prints {"ready":...}, then answers one JSON request per
-// line of standard input with one JSON line:
-//   {"query": "canvas", "flags": 1, "reps": 7, "floor": true}
-//   -> {"ms": [...], "hits": 855, "floor_ms": 12.3, "maxrss_kb": 41234}
-// "ms" holds the wall time of each Search call (query parsing, index lookups,
-// ranking, result assembly and every summary). "floor_ms" is the time to read the
-// pages of the hits once each through one open chmlib handle per file, in storage
-// order: the least any summary stage can cost. "maxrss_kb" is the process's peak resident size so
-// far, so a fresh driver per query class gives that class's peak memory.
+// Sets the help set once, as the library's hosts do, prints {"ready":...}, then
+// answers one JSON request per line of standard input with one JSON line:
+//   {"query": "canvas", "flags": 1, "reps": 7, "mode": "top", "top": 20, "floor": true}
+//   -> {"ms": [...], "hits": 855, "returned": 20, "summarised": 20,
+//       "floor_ms": 12.3, "floor_pages": 20, "maxrss_kb": 41234}
+// "mode" says how much of a search runs:
+//   "top"  the best "top" hits with their summaries and the count of all hits, as the
+//          tool on a terminal and the viewer search (CHMParser::SearchTop);
+//   "all"  every hit summarised, as CCHMSearch::Search gives them;
+//   "none" index lookups, ranking and result assembly, stopped where the summaries
+//          would begin: the cost of a search that shows no summaries.
+// "ms" holds the wall time of each call, "hits" the number of all hits, "returned"
+// and "summarised" how many came back and how many of those have a summary.
+// "floor_ms" is the page-read floor of the hits returned: their pages found by one
+// directory listing per file and decompressed once each, in storage order, through
+// one chmlib handle with a 128-block cache, which is the least any summary stage
+// can cost; "floor_pages" is how many it read. "maxrss_kb" is the process's peak
+// resident size so far, so a fresh driver gives the peak of what it was asked.
 //
 // Timing here rather than around a process per query keeps process start and the
 // discovery of the help set out of the numbers, as they are for a host.
@@ -24,14 +33,19 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "api/chmsearch_impl.h"
 #include "chmsearch.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kBlocksCached = 128;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -53,53 +67,125 @@ bool SplitTopicUrl(const std::string& url, std::string& chmPath, std::string& to
   return true;
 }
 
-// Reads every hit's page once, each file opened once and its pages taken in the
-// order they are stored, so that each compressed block is decompressed as few times
-// as chmlib allows: the least any summary stage can cost.
-double PageReadFloorMilliseconds(const std::vector<RESULTS_SET>& hits) {
+// chmlib's resolver compares names ignoring the case of A-Z only.
+std::string FoldedName(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// The pages wanted from one file, by folded name, until the listing finds them.
+struct ListingSearch {
+  std::unordered_set<std::string> wanted;
+  std::vector<chmUnitInfo> found;
+};
+
+int TakeWantedPage(chmFile*, chmUnitInfo* unit, void* context) {
+  auto& search = *static_cast<ListingSearch*>(context);
+  if (search.wanted.erase(FoldedName(unit->path)) != 0) search.found.push_back(*unit);
+  return CHM_ENUMERATOR_CONTINUE;
+}
+
+// chmlib's listing starts at the directory chunk the header names as the first,
+// and some compilers name a later one (lcl.chm's first pages are not listed); the
+// pages it passed over are resolved one by one, so that the floor reads every page.
+void ResolveUnlisted(chmFile* file, const std::vector<std::string>& pages, ListingSearch& search) {
+  for (const std::string& page : pages) {
+    if (search.wanted.erase(FoldedName(page)) == 0) continue;
+    chmUnitInfo unit{};
+    if (chm_resolve_object(file, page.c_str(), &unit) == CHM_RESOLVE_SUCCESS) search.found.push_back(unit);
+  }
+}
+
+// Reads every hit's page once: each file opened once with the cache our engine
+// gives chmlib, its directory listed once to find the pages, and the pages read in
+// the order they are stored, so that each compressed block is decompressed as few
+// times as chmlib allows.
+double PageReadFloorMilliseconds(const std::vector<RESULTS_SET>& hits, size_t& pagesRead) {
   std::map<std::string, std::vector<std::string>> pagesByFile;
   for (const RESULTS_SET& hit : hits) {
     std::string chmPath;
     std::string topicPath;
     if (SplitTopicUrl(platform::Utf16ToUtf8(hit.url), chmPath, topicPath)) pagesByFile[chmPath].push_back(topicPath);
   }
+  pagesRead = 0;
   const Clock::time_point start = Clock::now();
   std::vector<unsigned char> buffer;
   for (const auto& [chmPath, pages] : pagesByFile) {
     chmFile* file = chm_open(chmPath.c_str());
     if (file == nullptr) continue;
-    std::vector<chmUnitInfo> units;
-    for (const std::string& page : pages) {
-      chmUnitInfo unit{};
-      if (chm_resolve_object(file, page.c_str(), &unit) == CHM_RESOLVE_SUCCESS) units.push_back(unit);
-    }
-    std::sort(units.begin(), units.end(), [](const chmUnitInfo& left, const chmUnitInfo& right) {
+    chm_set_param(file, CHM_PARAM_MAX_BLOCKS_CACHED, kBlocksCached);
+    ListingSearch search;
+    for (const std::string& page : pages) search.wanted.insert(FoldedName(page));
+    chm_enumerate(file, CHM_ENUMERATE_ALL, TakeWantedPage, &search);
+    if (!search.wanted.empty()) ResolveUnlisted(file, pages, search);
+    std::sort(search.found.begin(), search.found.end(), [](const chmUnitInfo& left, const chmUnitInfo& right) {
       return left.space != right.space ? left.space < right.space : left.start < right.start;
     });
-    for (chmUnitInfo& unit : units) {
+    for (chmUnitInfo& unit : search.found) {
       buffer.resize(static_cast<size_t>(unit.length));
       chm_retrieve_object(file, &unit, buffer.data(), 0, static_cast<LONGINT64>(unit.length));
     }
+    pagesRead += search.found.size();
     chm_close(file);
   }
   return MillisecondsSince(start);
 }
 
-nlohmann::json Answer(CCHMSearch& search, const nlohmann::json& request) {
+// Thrown by the progress observer when the engine is about to cut summaries, so a
+// "none" search ends there with its hits ranked and placed.
+struct SummariesReached {};
+
+// One search in the requested mode; returns the number of all hits.
+size_t RunOnce(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, const std::string& mode, size_t top,
+               std::vector<RESULTS_SET>& hits) {
+  hits.clear();
+  if (mode == "top") {
+    size_t total = 0;
+    engine.SearchTop(attributes, top, hits, total);
+    return total;
+  }
+  if (mode == "all") {
+    engine.Search(attributes, hits);
+    return hits.size();
+  }
+  if (mode != "none") throw std::invalid_argument("unknown mode " + mode);
+  engine.SetProgressObserver([](const CHMParser::SearchProgress& progress) {
+    if (progress.summarizing) throw SummariesReached{};
+  });
+  try {
+    engine.Search(attributes, hits);
+  } catch (const SummariesReached&) {
+  }
+  engine.SetProgressObserver(nullptr);
+  return hits.size();
+}
+
+nlohmann::json Answer(CHMParser& engine, const nlohmann::json& request) {
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = platform::Utf8ToUtf16(request.at("query").get<std::string>());
   attributes.flags = request.value("flags", 0u);
   const int repetitions = request.value("reps", 1);
+  const std::string mode = request.value("mode", std::string("all"));
+  const size_t top = request.value("top", size_t{20});
   nlohmann::json times = nlohmann::json::array();
   std::vector<RESULTS_SET> hits;
+  size_t total = 0;
   for (int i = 0; i < repetitions; ++i) {
-    hits.clear();
     const Clock::time_point start = Clock::now();
-    search.Search(attributes, hits);
+    total = RunOnce(engine, attributes, mode, top, hits);
     times.push_back(MillisecondsSince(start));
   }
-  nlohmann::json answer = {{"ms", times}, {"hits", hits.size()}};
-  if (request.value("floor", false)) answer["floor_ms"] = PageReadFloorMilliseconds(hits);
+  const auto summarised = std::count_if(hits.begin(), hits.end(), [](const RESULTS_SET& hit) {
+    return !hit.summary.empty();
+  });
+  nlohmann::json answer = {{"ms", times}, {"hits", total}, {"returned", hits.size()}, {"summarised", summarised}};
+  if (request.value("floor", false)) {
+    size_t pagesRead = 0;
+    answer["floor_ms"] = PageReadFloorMilliseconds(hits, pagesRead);
+    answer["floor_pages"] = pagesRead;
+  }
   answer["maxrss_kb"] = PeakResidentKilobytes();
   return answer;
 }
@@ -111,10 +197,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: bench_search_driver HELP.chm < requests\n";
     return 2;
   }
-  CCHMSearch search;
-  CHM_PATH_INFO path{platform::Utf8ToUtf16(argv[1])};
+  // The host's own setup: the help set and the synonym list of its language.
+  CCHMSearchImpl host;
   CHM_INFO info;
-  if (!search.SetSearchCHMSet(path, &info)) {
+  if (!host.ChooseHelpSet(platform::Utf8ToUtf16(argv[1]), info)) {
     std::cerr << "bench_search_driver: " << argv[1] << ": cannot be searched\n";
     return 2;
   }
@@ -124,7 +210,7 @@ int main(int argc, char** argv) {
     if (line.empty()) continue;
     nlohmann::json answer;
     try {
-      answer = Answer(search, nlohmann::json::parse(line));
+      answer = Answer(host.Engine(), nlohmann::json::parse(line));
     } catch (const std::exception& error) {
       answer = {{"error", error.what()}};
     }
