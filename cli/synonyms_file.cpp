@@ -29,12 +29,8 @@ bool StartsWithByteOrderMark(const std::string& path) {
 
 }  // namespace
 
-// CHMSEARCH_INSTALLED_SYNONYMS comes from the build: <datadir>/chmsearch/synonyms.xml.
-std::string DefaultSynonymsPath() {
-  const std::string besideProgram = platform::PathToNative(CCHMSearchImpl::GetSynonymsPath());
-  if (platform::IsExistingFile(besideProgram)) return besideProgram;
-  return CHMSEARCH_INSTALLED_SYNONYMS;
-}
+// The library's own choice, so that the tool reads the list every host reads.
+std::string DefaultSynonymsPath() { return platform::PathToNative(CCHMSearchImpl::GetSynonymsPath()); }
 
 std::optional<std::string> DiagnoseSynonymsFile(const std::string& path) {
   struct stat info {};

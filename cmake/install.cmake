@@ -1,8 +1,8 @@
 # `cmake --install`: the shared library with its public headers, a CMake package
 # (find_package(chmsearch) gives chmsearch::chmsearch), a pkg-config file, the tool,
-# its man page and the installed synonym list. Components: Runtime (what the tool and
-# hosts need to run) and Development (headers, the library's name link, the package
-# files).
+# its man page, the installed synonym list and the Python binding. Components:
+# Runtime (what the tool and hosts need to run) and Development (headers, the
+# library's name link, the package files).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -30,9 +30,30 @@ install(FILES ${CHMSEARCH_PUBLIC_HEADERS}
 if(TARGET chmsearch_cli)
   install(TARGETS chmsearch_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 endif()
-# The tool falls back on this list when no Resources/synonyms.xml lies beside it.
+# The library and the tool fall back on this list when no Resources/synonyms.xml
+# lies beside the host program. They find it relative to the folder they were
+# loaded from, so the tree works under any prefix given at install time.
+file(RELATIVE_PATH CHMSEARCH_DATA_FROM_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/chmsearch)
+file(RELATIVE_PATH CHMSEARCH_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/chmsearch)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/module_location.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  CHMSEARCH_DATA_FROM_LIBDIR="${CHMSEARCH_DATA_FROM_LIBDIR}"
+  CHMSEARCH_DATA_FROM_BINDIR="${CHMSEARCH_DATA_FROM_BINDIR}")
 install(FILES ${PROJECT_SOURCE_DIR}/samples/Resources/synonyms.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/chmsearch
+  COMPONENT Runtime)
+# The Python binding, where Debian's python3 looks for the modules of a prefix
+# (<prefix>/lib/python3/dist-packages). The installed copy loads the library
+# installed beside it rather than whatever the loader's search path finds first.
+set(CHMSEARCH_PYTHON_DIR lib/python3/dist-packages)
+file(RELATIVE_PATH CHMSEARCH_LIBRARY_FROM_PYTHON ${CMAKE_INSTALL_PREFIX}/${CHMSEARCH_PYTHON_DIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/libchmsearch.so.${PROJECT_VERSION_MAJOR})
+file(READ ${PROJECT_SOURCE_DIR}/samples/python/chmsearch.py CHMSEARCH_PYTHON_MODULE)
+string(REPLACE "_INSTALLED_LIBRARY = None" "_INSTALLED_LIBRARY = \"${CHMSEARCH_LIBRARY_FROM_PYTHON}\""
+       CHMSEARCH_PYTHON_MODULE "${CHMSEARCH_PYTHON_MODULE}")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/python/chmsearch.py CONTENT "${CHMSEARCH_PYTHON_MODULE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/python/chmsearch.py)
+install(FILES ${PROJECT_BINARY_DIR}/python/chmsearch.py
+  DESTINATION ${CHMSEARCH_PYTHON_DIR}
   COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/man/chmsearch.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

@@ -9,7 +9,8 @@ interface, with ctypes and nothing else from outside the standard library.
             print(f"{hit.rank:.3f} {hit.topic_title}  {hit.url}")
 
 The library is loaded from the path in the environment variable CHMSEARCH_LIBRARY,
-else as "libchmsearch.so.0" from the dynamic linker's usual places.
+else, for the copy of this module installed with the library, from the library's
+installed folder, else as "libchmsearch.so.0" from the dynamic linker's usual places.
 """
 
 from __future__ import annotations
@@ -32,6 +33,7 @@ class Status(enum.IntEnum):
     NO_HELP_SET = -3
     OUT_OF_MEMORY = -4
     INTERNAL = -5
+    NOT_SYNONYM_LIST = -6
 
 
 class Flags(enum.IntFlag):
@@ -126,6 +128,7 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
         "chmsearch_create": (status, [ctypes.POINTER(_Handle)]),
         "chmsearch_destroy": (None, [_Handle]),
         "chmsearch_set_help_set": (status, [_Handle, ctypes.c_char_p]),
+        "chmsearch_set_synonyms_file": (status, [_Handle, ctypes.c_char_p]),
         "chmsearch_get_help_set_info": (status, [_Handle, ctypes.POINTER(ctypes.POINTER(_HelpSetInfo))]),
         "chmsearch_help_set_info_free": (None, [ctypes.POINTER(_HelpSetInfo)]),
         # The title comes back as a raw pointer: ctypes would copy a c_char_p result
@@ -151,11 +154,25 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
 
 _library: ctypes.CDLL | None = None
 
+# The install rules set this, in the installed copy, to the library's path relative
+# to this file's folder.
+_INSTALLED_LIBRARY = None
+
+
+def _library_name() -> str:
+    if os.environ.get("CHMSEARCH_LIBRARY"):
+        return os.environ["CHMSEARCH_LIBRARY"]
+    if _INSTALLED_LIBRARY is not None:
+        installed = os.path.join(os.path.dirname(os.path.abspath(__file__)), _INSTALLED_LIBRARY)
+        if os.path.exists(installed):
+            return os.path.normpath(installed)
+    return "libchmsearch.so.0"
+
 
 def _load() -> ctypes.CDLL:
     global _library
     if _library is None:
-        name = os.environ.get("CHMSEARCH_LIBRARY") or "libchmsearch.so.0"
+        name = _library_name()
         try:
             _library = _declare(ctypes.CDLL(name))
         except OSError as error:
@@ -206,9 +223,20 @@ class ChmSearch:
             self._lib.chmsearch_destroy(self._handle)
             self._handle = None
 
-    def open(self, chm_path: str | os.PathLike[str] | bytes) -> HelpSet:
-        """Chooses the help set that `chm_path` belongs to and describes it."""
-        self._check(self._lib.chmsearch_set_help_set(self._live(), _path_bytes(chm_path)), os.fsdecode(chm_path))
+    def open(
+        self,
+        chm_path: str | os.PathLike[str] | bytes,
+        synonyms: str | os.PathLike[str] | bytes | None = None,
+    ) -> HelpSet:
+        """Chooses the help set that `chm_path` belongs to and describes it. Its
+        synonym and stop-word list is the file `synonyms` when given (a
+        ChmSearchError with Status.NOT_SYNONYM_LIST when it is not one), else the
+        library's default list."""
+        handle = self._live()
+        named = None if synonyms is None else _path_bytes(synonyms)
+        self._check(self._lib.chmsearch_set_synonyms_file(handle, named),
+                    os.fsdecode(synonyms) if synonyms is not None else "synonyms")
+        self._check(self._lib.chmsearch_set_help_set(handle, _path_bytes(chm_path)), os.fsdecode(chm_path))
         return self.help_set()
 
     def help_set(self) -> HelpSet:

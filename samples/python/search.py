@@ -37,6 +37,8 @@ def main(argv: list[str]) -> int:
             help_set = search.open(os.path.abspath(arguments.help_file))
             print(f"{help_set.title} ({len(help_set.files)} files)")
             hits = search.search(query, flags)
+    except BrokenPipeError:
+        raise  # not the library's failure: see run
     except (ChmSearchError, OSError) as error:
         print(f"search.py: {error}", file=sys.stderr)
         return 2
@@ -51,5 +53,19 @@ def main(argv: list[str]) -> int:
     return 0
 
 
+def run(argv: list[str]) -> int:
+    """main, quiet when the reader of the output goes away (`search.py ... | head`)."""
+    try:
+        status = main(argv)
+        sys.stdout.flush()
+        return status
+    except BrokenPipeError:
+        # Python would report the failed flush once more at exit: standard output
+        # points at nothing from here on.
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        return 0  # the search itself went well; only its reader left
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(sys.argv[1:]))

@@ -100,6 +100,26 @@ class BindingTest(unittest.TestCase):
                         self.assertEqual(raised.exception.status, status)
                         self.assertIn(text, str(raised.exception))
 
+    def test_a_named_synonym_list_serves_the_next_help_set(self) -> None:
+        with tempfile.TemporaryDirectory() as folder:
+            own = os.path.join(folder, "own.xml")
+            with open(own, "wb") as out:
+                out.write(b"\xef\xbb\xbf<?xml version='1.0'?><synonym-list><lcid>1033</lcid><list-data>"
+                          b"<syn><word>zyzzyva</word><word>printer</word></syn></list-data></synonym-list>")
+            not_a_list = os.path.join(folder, "text.xml")
+            with open(not_a_list, "w") as out:
+                out.write("printer, zyzzyva")
+            with ChmSearch() as search:
+                search.open(sample("notes.chm"), synonyms=own)
+                titles = [hit.topic_title for hit in search.search("zyzzyva", Flags.SYNONYMS)]
+                with self.assertRaises(ChmSearchError) as raised:
+                    search.open(sample("notes.chm"), synonyms=not_a_list)
+                search.open(sample("notes.chm"))
+                again = search.search("zyzzyva", Flags.SYNONYMS)
+        self.assertEqual(titles, ["Choosing a printer"])
+        self.assertEqual(raised.exception.status, Status.NOT_SYNONYM_LIST)
+        self.assertEqual(again, [])
+
     def test_closed_search_refuses_calls(self) -> None:
         search = ChmSearch()
         search.close()
@@ -133,6 +153,16 @@ class ExampleTest(unittest.TestCase):
         result = self.run_example("--prefix", sample("notes.chm"), "pri", "note")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("1. ", result.stdout)
+
+    def test_a_reader_that_stops_early_is_no_error(self) -> None:
+        example = subprocess.Popen([sys.executable, os.path.join(PYTHON_DIR, "search.py"), "--prefix",
+                                    sample("notes.chm"), "p"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        assert example.stdout is not None and example.stderr is not None
+        example.stdout.close()  # as `head` does once it has read enough, here before the first line
+        errors = example.stderr.read().decode()
+        example.wait(timeout=60)
+        self.assertEqual(errors, "")
+        self.assertEqual(example.returncode, 0)
 
     def test_exit_status_tells_nothing_found_and_errors(self) -> None:
         nothing = self.run_example(sample("notes.chm"), "zebra")

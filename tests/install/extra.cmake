@@ -4,6 +4,7 @@
 # `cmake --install` copies.
 include(GNUInstallDirs)
 find_program(CHMSEARCH_MAN_EXECUTABLE man)
+find_program(CHMSEARCH_INSTALL_PYTHON3 python3)
 
 # A host linked against a sanitized library must link the sanitizer runtimes too.
 if(CHMSEARCH_SANITIZE)
@@ -29,5 +30,6 @@ target_compile_definitions(test_install PRIVATE
   CHMSEARCH_CXX_COMPILER="${CMAKE_CXX_COMPILER}"
   CHMSEARCH_PKG_CONFIG="$<$<BOOL:${PKG_CONFIG_EXECUTABLE}>:${PKG_CONFIG_EXECUTABLE}>"
   CHMSEARCH_MAN="$<$<BOOL:${CHMSEARCH_MAN_EXECUTABLE}>:${CHMSEARCH_MAN_EXECUTABLE}>"
+  CHMSEARCH_PYTHON3="$<$<BOOL:${CHMSEARCH_INSTALL_PYTHON3}>:${CHMSEARCH_INSTALL_PYTHON3}>"
   CHMSEARCH_HOST_SANITIZE_FLAGS="${_host_sanitize_flags}")
 add_dependencies(test_install chmsearch chmsearch_cli samples)
