@@ -115,9 +115,8 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
   AddSearchFlags(*command, options);
   limit.limitOption = command
                           ->add_option("-n,--limit", limit.text,
-                                       "Show the best N hits, 0 for all (default: the best " +
-                                           std::to_string(kTerminalHitCount) +
-                                           " in a listing on a terminal, all otherwise)")
+                                       "Show the best N hits, 0 for all (default: " +
+                                           std::to_string(kTerminalHitCount) + " on a terminal, all otherwise)")
                           ->option_text("N");
   command->add_flag("--all", limit.all, "Show every hit (same as -n 0)");
   AddFormatOptions(*command, format, {"plain", "json", "tsv"});

@@ -20,6 +20,8 @@ inline constexpr const char* kSearchExamples = R"--(Examples:
   chmsearch search help.chm "page setup" margins  a phrase and a word
   chmsearch search --prefix --limit 5 help.chm print
                                                   printer, printing, ... (top five)
+  chmsearch search --all help.chm print           every hit, not only the best 20 a
+                                                  terminal is shown
   chmsearch search --synonyms --synonyms-file my-words.xml help.chm email
   chmsearch search --format tsv help.chm print | cut -f 2,4
                                                   topic titles and URLs)--";

@@ -24,7 +24,7 @@ TEST(ToolHelp, EveryHelpEndsWithExamples) {
 TEST(ToolHelp, SearchHelpListsTheOptions) {
   const auto result = RunProgram(CHMSEARCH_TOOL, {"search", "--help"});
   for (const char* option : {"--prefix", "--titles-only", "--stem", "--synonyms", "--stop-words", "-n,--limit",
-                             "--format", "--json", "--color", "--synonyms-file"}) {
+                             "--all", "--format", "--json", "--color", "--synonyms-file"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
