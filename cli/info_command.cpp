@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/cut_short_warning.h"
 #include "cli/help_set_report.h"
 #include "cli/json_text.h"
 #include "cli/text_layout.h"
@@ -76,6 +77,7 @@ int RunInfo(const InfoOptions& options) {
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   const CHM_INFO info = engine.GetChmInfo();
   WarnAboutMergeNotes(engine);
+  WarnAboutCutShortFiles(engine);
   WarnAboutUnsearchableMembers(ExamineHelpSet(engine));
   if (options.format == OutputFormat::kJson) PrintJson(info, engine);
   else PrintText(info, engine);
@@ -92,6 +94,7 @@ int RunTitle(const TitleOptions& options) {
     ReportUnopenable(path);
     return kExitUnusable;
   }
+  WarnAboutCutShortFiles(engine);
   std::cout << PrintableText(info.title) << "\n";
   return kExitSuccess;
 }

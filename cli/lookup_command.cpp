@@ -7,6 +7,7 @@
 #include "chmfile.h"
 #include "cli/chm_diagnosis.h"
 #include "cli/commands.h"
+#include "cli/cut_short_warning.h"
 #include "cli/lookup_output.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
@@ -44,6 +45,7 @@ int RunLookup(const LookupOptions& options) {
     ReportUnopenable(path);
     return kExitUnusable;
   }
+  WarnIfCutShort(file);
   const std::u16string keyword = PrepareKeyword(options.word, file.GetLcid());
   if (keyword.empty()) {
     std::cerr << "chmsearch: lookup: the word is empty\n";

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/cut_short_warning.h"
 #include "cli/help_set_report.h"
 #include "cli/progress_line.h"
 #include "cli/query_words.h"
@@ -28,6 +29,7 @@ uint32_t FlagsOf(const SearchOptions& options) {
 // Merge warnings and the members a search cannot use; false when none can be.
 bool PrepareHelpSet(CHMParser& engine) {
   WarnAboutMergeNotes(engine);
+  WarnAboutCutShortFiles(engine);
   return CheckSearchable(ExamineHelpSet(engine));
 }
 

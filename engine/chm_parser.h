@@ -79,6 +79,17 @@ class CHMParser {
 
   const std::vector<SEARCHSETINFO>& GetSearchSet() const { return searchSet; }
   const std::vector<MergeNote>& GetMergeNotes() const { return mergeNotes; }
+
+  // A file that ends before its own structures do, as a download that stopped does:
+  // it is read as far as it is whole, and whatever it lost is missing from answers.
+  struct CutShortFile {
+    std::u16string chmPath;
+    uint64_t presentBytes = 0;
+    uint64_t expectedBytes = 0;
+  };
+  // The files of the help set found cut short while it was chosen, and any file
+  // whose title was read since; for tools that warn of incomplete results.
+  const std::vector<CutShortFile>& GetCutShortFiles() const { return cutShortFiles; }
   const CSynStopHandler* GetSynStopHandler() const { return synStopHandler.get(); }
 
   static uint32_t GetSupportedFlags(uint32_t lcid);
@@ -108,6 +119,8 @@ class CHMParser {
                        std::vector<std::u16string>& names,
                        std::vector<std::u16string>& subContents);
   bool IsInSearchSet(const std::u16string& path) const;
+  // Adds the open `file` to cutShortFiles when the container check found it cut short.
+  void NoteWhetherCutShort(const CHMFile& file);
   std::u16string RootPathFromContents(const std::u16string& namedPath,
                                       const std::u16string& contents) const;
   // Steps of Search and SearchTop: the hits of every file merged into `results`,
@@ -137,6 +150,7 @@ class CHMParser {
   std::vector<SEARCHSETINFO> searchSet;
   std::vector<std::u16string> summaryKeywords;
   std::vector<MergeNote> mergeNotes;
+  std::vector<CutShortFile> cutShortFiles;
   ProgressObserver progressObserver;
   // Brackets of the access lock open on this engine; only the outermost holds a unit.
   int accessDepth = 0;

@@ -82,9 +82,19 @@ bool CHMParser::SetSearchSet(const std::u16string& path) {
   mainChmPath = RootPathFromContents(path, contents);
   searchSet.clear();
   mergeNotes.clear();
+  cutShortFiles.clear();
   searchSet.push_back({mainChmPath, u""});
   DiscoverMergedFiles(mainChmPath, u"");
   return true;
+}
+
+void CHMParser::NoteWhetherCutShort(const CHMFile& file) {
+  const ChmContainerFacts& facts = file.GetContainerFacts();
+  if (!facts.IsCutShort()) return;
+  for (const CutShortFile& known : cutShortFiles) {
+    if (known.chmPath == file.GetChmPath()) return;
+  }
+  cutShortFiles.push_back({file.GetChmPath(), facts.fileBytes, facts.expectedBytes});
 }
 
 bool CHMParser::IsInSearchSet(const std::u16string& path) const {
@@ -106,7 +116,10 @@ void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string
   {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    if (file.Open(path)) file.GetMergeValues(values, contentsPath);
+    if (file.Open(path)) {
+      NoteWhetherCutShort(file);
+      file.GetMergeValues(values, contentsPath);
+    }
   }
   for (const std::u16string& value : values) {
     const std::optional<MERGE_TARGET> target = ResolveMergeValue(path, value);
@@ -209,6 +222,7 @@ bool CHMParser::ReadChmTitle(CHMTitleInformation& info) {
   ChmAccessGuard guard(*this);
   CHMFile file;
   if (!file.Open(info.chmPath)) return false;
+  NoteWhetherCutShort(file);
   info.title = file.GetTitle();
   return true;
 }
