@@ -77,7 +77,6 @@ void CHMFile::Close() {
   defaultTopic.clear();
   contentsFile.clear();
   indexFile.clear();
-  indexFile.clear();
   title.clear();
 }
 
