@@ -5,14 +5,15 @@
 #include <string>
 
 #include "chmfile.h"
+#include "cli/text_layout.h"
 #include "engine/chm_parser.h"
-#include "platform/wide_string.h"
 
 namespace cli {
 namespace {
 
 void Warn(const std::u16string& path, uint64_t presentBytes, uint64_t expectedBytes) {
-  std::cerr << "chmsearch: warning: " << platform::Utf16ToUtf8(path) << ": the file is cut short ("
+  // A merged file's name comes from the help file: shown as every help-file text is.
+  std::cerr << "chmsearch: warning: " << PrintableText(path) << ": the file is cut short ("
             << presentBytes << " of " << expectedBytes << " bytes present); results may be incomplete\n";
 }
 
