@@ -4,7 +4,10 @@
 // help file's own content: they may run their inline scripts, but in a sandbox
 // with an origin of their own (no "allow-same-origin"), so they cannot reach into
 // the viewer page or read its API, and they load nothing from beyond the viewer's
-// origin.
+// origin. Topic pages may frame pages of their own set: a frame-ancestors list
+// could not name the sandboxed page above them, whose origin is opaque, so topics
+// carry none (they are reached only with the viewer's cookie or key). Links a page
+// opens in a new tab leave the sandbox, so that sites on the web work there.
 #pragma once
 
 #include <string>
@@ -24,7 +27,7 @@ inline constexpr std::string_view kViewerPolicy =
 inline constexpr std::string_view kTopicPolicy =
     "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data:; font-src 'self' data:; object-src 'none'; base-uri 'self'; "
-    "form-action 'none'; frame-ancestors 'self'; sandbox allow-scripts allow-popups";
+    "form-action 'none'; sandbox allow-scripts allow-popups allow-popups-to-escape-sandbox allow-modals";
 
 // Headers every response carries.
 void AddCommonHeaders(httplib::Response& response);

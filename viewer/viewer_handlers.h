@@ -22,7 +22,10 @@ class ViewerHandlers {
   void Asset(const httplib::Request& request, httplib::Response& response) const;
   void HelpSet(const httplib::Request& request, httplib::Response& response) const;
   void Contents(const httplib::Request& request, httplib::Response& response) const;
-  // "/api/search?q=<query>&prefix=1&...": flags by their names in kSearchFlags.
+  // "/api/index": the merged keyword index.
+  void Index(const httplib::Request& request, httplib::Response& response) const;
+  // "/api/search?q=<query>&prefix=1&...&start=<n>": flags by their names in
+  // kSearchFlags, one page of results from result `start` on, and the count of all.
   void Search(const httplib::Request& request, httplib::Response& response) const;
   // "/topic/<file index>/<path>": a file of the set, or a redirect for a path that
   // names another CHM file ("/topic/0/other.chm::/page.htm").
@@ -32,6 +35,7 @@ class ViewerHandlers {
 
  private:
   // `reference` («other.chm::/page.htm») names a file relative to file `fromIndex`.
+  void FileNotServed(std::size_t fileIndex, httplib::Response& response) const;
   void RedirectToChm(std::size_t fromIndex, const std::string& reference, httplib::Response& response) const;
 
   HelpSetHost& host_;

@@ -1,7 +1,10 @@
 #include "viewer/viewer_json.h"
 
 #include "viewer/contents_tree.h"
+#include "platform/html_entities.h"
+#include "viewer/file_condition.h"
 #include "viewer/help_set_host.h"
+#include "viewer/keyword_index.h"
 #include "platform/wide_string.h"
 
 namespace cli::serve {
@@ -31,15 +34,21 @@ std::string JsonText(const nlohmann::json& json) {
   return escaped;
 }
 
-nlohmann::json HelpSetJson(const HelpSetHost& host) {
+nlohmann::json HelpSetJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions) {
   const CHM_INFO& info = host.Info();
   nlohmann::json flags = nlohmann::json::array();
   for (const SearchFlag& flag : kSearchFlags) {
-    if ((info.supportedFlags & flag.bit) != 0) flags.push_back(std::string(flag.name));
+    // Prefix matching is offered whatever the language, as the tool offers it.
+    if (((info.supportedFlags | SEARCH_PREFIX_MATCH) & flag.bit) != 0) flags.push_back(std::string(flag.name));
   }
   nlohmann::json files = nlohmann::json::array();
   for (std::size_t i = 0; i < host.Files().Count(); ++i) {
-    files.push_back({{"name", FileNameOf(host.Files().Path(i))}, {"title", Utf16ToUtf8(host.FileTitles().at(i))}});
+    const FileCondition condition = i < conditions.size() ? conditions[i] : FileCondition::kReadable;
+    nlohmann::json file = {{"name", FileNameOf(host.Files().Path(i))},
+                           {"title", Utf16ToUtf8(host.FileTitles().at(i))},
+                           {"state", std::string(ConditionName(condition))}};
+    if (condition != FileCondition::kReadable) file["reason"] = std::string(ConditionReason(condition));
+    files.push_back(std::move(file));
   }
   return {{"title", Utf16ToUtf8(info.title)},
           {"defaultTopic", host.TopicUrlOf(info.defaultTopicUrl)},
@@ -63,12 +72,43 @@ nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULT
   nlohmann::json array = nlohmann::json::array();
   for (const RESULTS_SET& result : results) {
     array.push_back({{"rank", result.rank},
-                     {"topicTitle", Utf16ToUtf8(result.topicTitle)},
-                     {"chmTitle", Utf16ToUtf8(result.chmTitle)},
-                     {"summary", Utf16ToUtf8(result.summary)},
+                     {"topicTitle", Utf16ToUtf8(platform::DecodeHtmlEntities(result.topicTitle))},
+                     {"chmTitle", Utf16ToUtf8(platform::DecodeHtmlEntities(result.chmTitle))},
+                     {"summary", Utf16ToUtf8(platform::DecodeHtmlEntities(result.summary))},
                      {"url", host.TopicUrlOf(result.url)}});
   }
   return {{"query", Utf16ToUtf8(query)}, {"results", array}};
+}
+
+}  // namespace cli::serve
+
+namespace cli::serve {
+
+nlohmann::json UnavailableFilesJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions) {
+  nlohmann::json files = nlohmann::json::array();
+  for (std::size_t i = 0; i < conditions.size() && i < host.Files().Count(); ++i) {
+    if (conditions[i] == FileCondition::kReadable) continue;
+    files.push_back({{"name", FileNameOf(host.Files().Path(i))},
+                     {"state", std::string(ConditionName(conditions[i]))},
+                     {"reason", std::string(ConditionReason(conditions[i]))}});
+  }
+  return files;
+}
+
+nlohmann::json IndexJson(const std::vector<IndexKeyword>& keywords) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const IndexKeyword& keyword : keywords) {
+    nlohmann::json entry = {{"k", keyword.name}};
+    if (keyword.depth != 0) entry["d"] = keyword.depth;
+    if (!keyword.topics.empty()) {
+      nlohmann::json topics = nlohmann::json::array();
+      for (const IndexTopic& topic : keyword.topics) topics.push_back({topic.title, topic.url});
+      entry["t"] = std::move(topics);
+    }
+    if (!keyword.seeAlso.empty()) entry["s"] = keyword.seeAlso;
+    array.push_back(std::move(entry));
+  }
+  return array;
 }
 
 }  // namespace cli::serve

@@ -17,6 +17,8 @@ namespace cli::serve {
 
 class HelpSetHost;
 struct ContentsNode;
+struct IndexKeyword;
+enum class FileCondition;
 
 // One search flag as the viewer offers it: its query parameter and bit.
 struct SearchFlag {
@@ -31,11 +33,19 @@ inline constexpr SearchFlag kSearchFlags[] = {
 // `json` as text, with "<", ">" and "&" escaped and malformed text replaced.
 std::string JsonText(const nlohmann::json& json);
 
-// {"title", "defaultTopic", "flags": [names of the supported flags], "files": [...]}
-nlohmann::json HelpSetJson(const HelpSetHost& host);
+// {"title", "defaultTopic", "flags": [names of the flags offered],
+//  "files": [{"name", "title", "state", "reason"?}, ...]}: the files as they are
+// now, as `conditions` (one per file) says.
+nlohmann::json HelpSetJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions);
+// [{"name", "state", "reason"}, ...] of the files that cannot be read now.
+nlohmann::json UnavailableFilesJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions);
+// [{"k": keyword, "d": depth (when not 0), "t": [[title, url], ...], "s": see also}, ...]:
+// short keys, since large indexes hold tens of thousands of keywords.
+nlohmann::json IndexJson(const std::vector<IndexKeyword>& keywords);
 // [{"name", "url"?, "children"?}, ...]
 nlohmann::json ContentsJson(const std::vector<ContentsNode>& nodes);
-// {"query", "results": [{"rank", "topicTitle", "chmTitle", "summary", "url"}, ...]}
+// {"query", "results": [{"rank", "topicTitle", "chmTitle", "summary", "url"}, ...]};
+// titles and summaries with their character references decoded.
 nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULTS_SET>& results,
                            const HelpSetHost& host);
 

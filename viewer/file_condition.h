@@ -1,0 +1,24 @@
+// Whether a file of the served set can be read now. Files may go away while the
+// viewer runs (deleted, made unreadable, overwritten with something broken), and
+// the viewer then says which file and why instead of answering a bare "not found".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CheckedContainers;
+
+namespace cli::serve {
+
+enum class FileCondition { kReadable, kMissing, kUnreadable, kDamaged };
+
+// Checks the file as it is now; a file that passed the container check before and
+// has not changed is not checked again. The caller holds the access lock.
+FileCondition CheckHelpFile(const std::u16string& chmPath, CheckedContainers* checked);
+
+// "readable", "missing", "unreadable", "damaged": the names the page is sent.
+std::string_view ConditionName(FileCondition condition);
+// The reason in words, for pages: "the file is missing", ...
+std::string_view ConditionReason(FileCondition condition);
+
+}  // namespace cli::serve
