@@ -1,6 +1,6 @@
-// Scanning page text for the characters that may begin a marker, several
-// characters at a time. Inline: the stages of body text extraction call these once
-// for every stretch between two markers.
+// Scanning page text for the characters that may begin a marker, eight characters
+// at a time. Inline: the stages of body text extraction call these once for every
+// stretch between two markers.
 #pragma once
 
 #include <cstddef>
@@ -11,29 +11,36 @@
 namespace topic_text {
 namespace scan_detail {
 
-// A 64-bit word holds four characters, one per 16-bit lane.
-constexpr uint64_t kLanes = 0x0001000100010001u;
-constexpr uint64_t kLaneTops = 0x8000800080008000u;
-constexpr uint64_t kLaneRests = 0x7FFF7FFF7FFF7FFFu;
+// Eight characters side by side. The compiler's vector extension maps this onto the
+// machine's vector registers where there are some (SSE2, NEON), and onto plain
+// words elsewhere.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+constexpr size_t kLaneCount = sizeof(Lanes) / sizeof(char16_t);
 
 // For a letter, setting the bit that lower-cases A-Z maps exactly its two cases
 // onto the lower-case letter; any other character is compared as it is.
 constexpr char16_t FoldFor(char16_t lower) { return lower >= u'a' && lower <= u'z' ? 0x20 : 0; }
 
-inline uint64_t WordAt(std::u16string_view text, size_t at) {
-  uint64_t word;
-  std::memcpy(&word, text.data() + at, sizeof word);
-  return word;
-}
-
-// The top bit of every lane of `word` that equals `lower` once folded, and no other
-// bit: exact per lane, as the sum within a lane cannot carry into the next.
-inline uint64_t MatchingLanes(uint64_t word, char16_t lower) {
-  const uint64_t differences = (word | (FoldFor(lower) * kLanes)) ^ (lower * kLanes);
-  return ~(((differences & kLaneRests) + kLaneRests) | differences) & kLaneTops;
-}
-
 inline bool Matches(char16_t c, char16_t lower) { return (c | FoldFor(lower)) == lower; }
+
+inline Lanes LanesAt(std::u16string_view text, size_t at) {
+  Lanes lanes;
+  std::memcpy(&lanes, text.data() + at, sizeof lanes);
+  return lanes;
+}
+
+inline Lanes Spread(char16_t c) { return Lanes{} + static_cast<uint16_t>(c); }
+
+// All ones in every lane that equals `lower` once folded, zero in the others.
+inline Lanes MatchingLanes(Lanes lanes, char16_t lower) {
+  return reinterpret_cast<Lanes>((lanes | Spread(FoldFor(lower))) == Spread(lower));
+}
+
+inline bool AnyLane(Lanes lanes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 }  // namespace scan_detail
 
@@ -43,7 +50,9 @@ inline size_t FindLowered(std::u16string_view text, char16_t lower, size_t from)
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
-  while (at + 4 <= size && MatchingLanes(WordAt(text, at), lower) == 0) at += 4;
+  while (at + kLaneCount <= size && !AnyLane(MatchingLanes(LanesAt(text, at), lower))) {
+    at += kLaneCount;
+  }
   while (at < size && !Matches(text[at], lower)) ++at;
   return at < size ? at : size;
 }
@@ -56,10 +65,10 @@ inline size_t FindLoweredPair(std::u16string_view text, char16_t first, char16_t
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
-  while (at + 5 <= size &&
-         (MatchingLanes(WordAt(text, at), first) & MatchingLanes(WordAt(text, at + 1), second)) ==
-             0) {
-    at += 4;
+  while (at + kLaneCount + 1 <= size &&
+         !AnyLane(MatchingLanes(LanesAt(text, at), first) &
+                  MatchingLanes(LanesAt(text, at + 1), second))) {
+    at += kLaneCount;
   }
   for (; at < size; ++at) {
     if (Matches(text[at], first) && (at + 1 == size || Matches(text[at + 1], second))) return at;

@@ -66,7 +66,8 @@ class StretchRemover {
   // leaves "<" before "!--"), so from there every character goes through Keep,
   // until the stage holds nothing again. A candidate that is no `open` after all,
   // the common case ("<span" for "<script"), is passed over without holding
-  // anything: once the state falls back to 0, all before it is final.
+  // anything: once the state falls back to 0, all before it is final; so is an
+  // `open` found there (every tag, for "<").
   size_t PassToOpen(std::u16string_view text, size_t at) {
     const size_t candidate = open_.FindBegin(text, at);
     size_t final = candidate;
@@ -80,6 +81,13 @@ class StretchRemover {
       }
       if (state == 0) {
         PassThrough(text.substr(at, next - at));
+        return next;
+      }
+      if (state == open_.size() && next - candidate == open_.size()) {
+        // `open` itself, begun from state 0: nothing before it can be restored.
+        PassThrough(text.substr(at, candidate - at));
+        skipping_ = true;
+        closeState_ = 0;
         return next;
       }
     }

@@ -172,6 +172,10 @@ TEST(BodyTextStream, JoinsAcrossRemovedStretches) {
       u"<html><body>\nA&#1&#160;60;B text\n</body>",
       u"<html><body>\nA<!-<!-- x -->- y --->B text\n</body>",
       u"<html><body>\nA<script>x<!-- y </script> -->B text</script>C text\n</body>",
+      // A marker begun at the end of the text a stage hands on, finished or not by the
+      // next piece.
+      u"\n<body<s<<st>160\n/body>",
+      u"<html><body>\nA<!-<scr</b>ipt>-- x -->B text\n</body>",
       u"<html><body>\nKept <!<!-- x -->- never closed\n</body>",
       u"<html><body>\nKept <!<!-- x -->\nLost\n</body>",
   };
