@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "little_endian.h"
 #include "platform/code_page.h"
@@ -42,15 +44,35 @@ std::u16string InternalPath(const std::u16string& topicPath) {
   return u"/" + topicPath;
 }
 
+template <typename Entries>
+bool IsOrdered(const DirectoryChunk& chunk, const Entries& entries) {
+  return std::is_sorted(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+    return CompareChmNames(chunk.NameOf(a.name), chunk.NameOf(b.name)) < 0;
+  });
+}
+
 // chmlib's choice of the next chunk down the index: the child of the last entry
-// whose name does not sort after `name`.
-int32_t NextChunk(const DirectoryChunk& chunk, const std::string& name) {
-  int32_t next = kNoChunk;
-  for (const DirectoryIndexEntry& entry : chunk.index) {
-    if (CompareChmNames(chunk.NameOf(entry.name), name) > 0) return next;
-    next = entry.child;
-  }
-  return chunk.endsAtOverlongName ? kNoChunk : next;
+// whose name does not sort after `name`, among those before the first that does;
+// none when there is no such entry, or when the scan stopped at an overlong name
+// before finding one that sorts after.
+int32_t NextChunk(const DirectoryChunk& chunk, bool ordered, const std::string& name) {
+  const auto& index = chunk.index;
+  const auto after = [&](const DirectoryIndexEntry& entry) { return CompareChmNames(chunk.NameOf(entry.name), name) > 0; };
+  const auto firstAfter = ordered ? std::partition_point(index.begin(), index.end(), std::not_fn(after))
+                                  : std::find_if(index.begin(), index.end(), after);
+  if (firstAfter == index.end() && chunk.endsAtOverlongName) return kNoChunk;
+  return firstAfter == index.begin() ? kNoChunk : std::prev(firstAfter)->child;
+}
+
+// chmlib's scan of a listing chunk: its first entry with the name.
+const DirectoryListingEntry* FindInListing(const DirectoryChunk& chunk, bool ordered, const std::string& name) {
+  const auto& listing = chunk.listing;
+  const auto compare = [&](const DirectoryListingEntry& entry) { return CompareChmNames(chunk.NameOf(entry.name), name); };
+  const auto found = ordered ? std::partition_point(listing.begin(), listing.end(),
+                                                    [&](const DirectoryListingEntry& e) { return compare(e) < 0; })
+                             : std::find_if(listing.begin(), listing.end(),
+                                            [&](const DirectoryListingEntry& e) { return compare(e) == 0; });
+  return found != listing.end() && compare(*found) == 0 ? &*found : nullptr;
 }
 
 }  // namespace
@@ -98,29 +120,29 @@ const DirectoryChunk* PageDirectory::LookUp(const std::string& name, DirectoryLi
   // A sound index has no loop, so a lookup takes at most one step per chunk; the
   // bound also ends the walk in a file that changed since it was checked.
   for (uint64_t steps = 0; current != kNoChunk && steps <= chunks->Layout().chunkCount; ++steps) {
-    const DirectoryChunk* chunk = Chunk(current);
-    if (chunk == nullptr) return nullptr;
-    if (chunk->kind == DirectoryChunkKind::kIndex) {
-      current = NextChunk(*chunk, name);
+    const DecodedChunk* decodedChunk = Chunk(current);
+    if (decodedChunk == nullptr) return nullptr;
+    const DirectoryChunk& chunk = *decodedChunk->chunk;
+    if (chunk.kind == DirectoryChunkKind::kIndex) {
+      current = NextChunk(chunk, decodedChunk->ordered, name);
       continue;
     }
-    if (chunk->kind != DirectoryChunkKind::kListing) return nullptr;
-    for (const DirectoryListingEntry& entry : chunk->listing) {
-      if (CompareChmNames(chunk->NameOf(entry.name), name) == 0) {
-        found = entry;
-        return chunk;
-      }
-    }
-    return nullptr;
+    if (chunk.kind != DirectoryChunkKind::kListing) return nullptr;
+    const DirectoryListingEntry* entry = FindInListing(chunk, decodedChunk->ordered, name);
+    if (entry == nullptr) return nullptr;
+    found = *entry;
+    return &chunk;
   }
   return nullptr;
 }
 
-const DirectoryChunk* PageDirectory::Chunk(int32_t number) {
+const PageDirectory::DecodedChunk* PageDirectory::Chunk(int32_t number) {
   auto known = decoded.find(number);
   if (known == decoded.end()) {
     if (decoded.size() >= kMaxChunksKept) decoded.clear();
-    known = decoded.emplace(number, chunks->Read(number)).first;
+    DecodedChunk fresh{chunks->Read(number)};
+    if (fresh.chunk) fresh.ordered = IsOrdered(*fresh.chunk, fresh.chunk->listing) && IsOrdered(*fresh.chunk, fresh.chunk->index);
+    known = decoded.emplace(number, std::move(fresh)).first;
   }
-  return known->second ? &*known->second : nullptr;
+  return known->second.chunk ? &known->second : nullptr;
 }

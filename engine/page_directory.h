@@ -45,10 +45,17 @@ class PageDirectory {
   bool FindStoredName(const std::string& name, chmUnitInfo& page);
   // The chunk holding the entry chmlib would find for `name`, which goes to `found`.
   const DirectoryChunk* LookUp(const std::string& name, DirectoryListingEntry& found);
-  const DirectoryChunk* Chunk(int32_t number);
+  // A decoded chunk, and whether its entries are in the order chmlib's compares
+  // assume, which lets a lookup bisect instead of scanning: in such a chunk both
+  // give the entry chmlib's scan gives.
+  struct DecodedChunk {
+    std::optional<DirectoryChunk> chunk;
+    bool ordered = false;
+  };
+  const DecodedChunk* Chunk(int32_t number);
 
   const CHMFile& file;
   BoundedFileReader reader;
   std::optional<DirectoryChunkReader> chunks;
-  std::unordered_map<int32_t, std::optional<DirectoryChunk>> decoded;
+  std::unordered_map<int32_t, DecodedChunk> decoded;
 };
