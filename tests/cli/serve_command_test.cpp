@@ -20,18 +20,33 @@ namespace {
 const std::string kTool = CHMSEARCH_TOOL;
 const std::string kNotes = std::string(CHMSEARCH_SAMPLES_DIR) + "/notes.chm";
 
-// The port of «http://127.0.0.1:PORT/» in what the tool printed; 0 until that is whole.
-int PrintedPort(const std::string& printed) {
+// Where the tool said the viewer is: «http://127.0.0.1:PORT/», perhaps followed by
+// «?token=TOKEN», which every request must then carry.
+struct PrintedAddress {
+  int port = 0;  // 0 until the address line is whole
+  std::string token;
+};
+
+PrintedAddress AddressIn(const std::string& printed) {
   const std::string prefix = "http://127.0.0.1:";
   const size_t at = printed.find(prefix);
-  if (at == std::string::npos) return 0;
+  const size_t lineEnd = printed.find('\n', at);
+  if (at == std::string::npos || lineEnd == std::string::npos) return {};
   const size_t digits = at + prefix.size();
   const size_t end = printed.find('/', digits);
-  if (end == std::string::npos || end == digits) return 0;
+  if (end == std::string::npos || end == digits || end > lineEnd) return {};
   for (size_t i = digits; i < end; ++i) {
-    if (printed[i] < '0' || printed[i] > '9') return 0;
+    if (printed[i] < '0' || printed[i] > '9') return {};
   }
-  return std::stoi(printed.substr(digits, end - digits));
+  PrintedAddress address;
+  address.port = std::stoi(printed.substr(digits, end - digits));
+  const std::string tokenPrefix = "?token=";
+  if (printed.compare(end + 1, tokenPrefix.size(), tokenPrefix) == 0) {
+    const size_t tokenStart = end + 1 + tokenPrefix.size();
+    const size_t tokenEnd = printed.find_first_of(" \n", tokenStart);
+    address.token = printed.substr(tokenStart, tokenEnd - tokenStart);
+  }
+  return address;
 }
 
 // The tool running `serve`, with its standard output on a pipe.
@@ -60,8 +75,8 @@ class ServingTool {
     if (output_ >= 0) close(output_);
   }
 
-  // The port of the address the tool printed; 0 when none came within 10 s.
-  int WaitForPort() {
+  // The address the tool printed; port 0 when none came within 10 s.
+  PrintedAddress WaitForAddress() {
     std::string printed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -69,11 +84,11 @@ class ServingTool {
       if (poll(&ready, 1, 100) <= 0) continue;
       char buffer[256];
       const ssize_t got = read(output_, buffer, sizeof buffer);
-      if (got <= 0) return 0;
+      if (got <= 0) return {};
       printed.append(buffer, static_cast<size_t>(got));
-      if (const int port = PrintedPort(printed)) return port;
+      if (const PrintedAddress address = AddressIn(printed); address.port != 0) return address;
     }
-    return 0;
+    return {};
   }
 
   // The exit status after SIGTERM; -1 when the tool did not exit normally.
@@ -91,8 +106,11 @@ class ServingTool {
   bool stopped_ = false;
 };
 
-// One HTTP/1.0 GET; the whole response, or "" when the connection failed.
-std::string Get(int port, const std::string& path) {
+// One HTTP/1.0 GET, with the token when the server gave one; the whole response,
+// or "" when the connection failed.
+std::string Get(const PrintedAddress& server, std::string path) {
+  const int port = server.port;
+  if (!server.token.empty()) path += (path.find('?') == std::string::npos ? "?token=" : "&token=") + server.token;
   const int connection = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -118,12 +136,12 @@ std::string Get(int port, const std::string& path) {
 
 TEST(ServeCommand, ServesTheHelpSetUntilTerminated) {
   ServingTool tool;
-  const int port = tool.WaitForPort();
-  ASSERT_GT(port, 0) << "the tool printed no address";
-  const std::string search = Get(port, "/api/search?q=printer");
+  const PrintedAddress server = tool.WaitForAddress();
+  ASSERT_GT(server.port, 0) << "the tool printed no address";
+  const std::string search = Get(server, "/api/search?q=printer");
   EXPECT_NE(search.find(" 200 "), std::string::npos) << search;
   EXPECT_NE(search.find("Choosing a printer"), std::string::npos) << search;
-  EXPECT_NE(Get(port, "/topic/0/../../../etc/passwd").find(" 404 "), std::string::npos);
+  EXPECT_NE(Get(server, "/topic/0/../../../etc/passwd").find(" 404 "), std::string::npos);
   EXPECT_EQ(tool.Stop(), 0);
 }
 
