@@ -37,12 +37,13 @@ TEST_F(ApiEndpoints, HelpSetNamesTitleDefaultTopicFlagsAndFiles) {
   const json helpSet = GetJson(viewer->Client(), "/api/helpset");
   EXPECT_EQ(helpSet["title"], serve_testing::kTrickyTitle);
   EXPECT_EQ(helpSet["defaultTopic"], "/topic/0/intro.htm");
-  // English offers every flag but word prefixes.
-  EXPECT_EQ(helpSet["flags"], json::parse(R"(["titles","stemming","synonyms","stopwords"])"));
+  // Word prefixes are offered whatever the language; English offers every flag.
+  EXPECT_EQ(helpSet["flags"], json::parse(R"(["prefix","titles","stemming","synonyms","stopwords"])"));
   ASSERT_EQ(helpSet["files"].size(), 2u);
   EXPECT_EQ(helpSet["files"][0]["name"], "tricky.chm");
   EXPECT_EQ(helpSet["files"][1]["name"], "child.chm");
   EXPECT_EQ(helpSet["files"][1]["title"], "Child Help");
+  EXPECT_EQ(helpSet["files"][1]["state"], "readable");
 }
 
 TEST_F(ApiEndpoints, ContentsTreeSplicesTheMergedFileAtItsMergePoint) {
@@ -95,8 +96,10 @@ TEST_F(ApiEndpoints, SearchTakesOnlyTheSupportedFlagsFromTheirParameters) {
       {"sailor", "&stemming=0", false},
       {"harbour", "", true},
       {"harbour", "&titles=1", false},
-      // Word prefixes are not offered for English: the flag is dropped.
-      {"lant", "&prefix=1", false},
+      // Whole words unless prefix=1, which is honoured for every help set.
+      {"lant", "", false},
+      {"lant", "&prefix=1", true},
+      {"lant", "&prefix=0", false},
   };
   for (const Case& c : cases) {
     const json answer = GetJson(viewer->Client(), SearchPath(c.query, c.flags));
@@ -109,6 +112,28 @@ TEST_F(ApiEndpoints, EmptyQueryFindsNothingAndOverlongQueryIsRefused) {
   const httplib::Result tooLong = viewer->Client().Get(SearchPath(std::string(1001, 'a')).c_str());
   ASSERT_TRUE(tooLong);
   EXPECT_EQ(tooLong->status, 400);
+}
+
+TEST_F(ApiEndpoints, IndexOfASetWithoutKeywordsIsEmpty) {
+  EXPECT_EQ(GetJson(viewer->Client(), "/api/index"), json::array());
+}
+
+// The bundled sample set: "e" begins words of every topic but a few.
+TEST(ApiPaging, LaterPagesFollowTheFirstAndTotalCountsAllHits) {
+  RunningViewer sample(serve_testing::SampleHelpSet());
+  const json all = GetJson(sample.Client(), SearchPath("e", "&prefix=1"));
+  const std::size_t total = all["total"].get<std::size_t>();
+  ASSERT_GT(total, 2u);
+  EXPECT_EQ(all["start"], 0);
+  EXPECT_EQ(all["results"].size(), total);
+  const json later = GetJson(sample.Client(), SearchPath("e", "&prefix=1&start=2"));
+  EXPECT_EQ(later["total"], total);
+  EXPECT_EQ(later["start"], 2);
+  ASSERT_EQ(later["results"].size(), total - 2);
+  EXPECT_EQ(later["results"][0]["url"], all["results"][2]["url"]);
+  const json beyond = GetJson(sample.Client(), SearchPath("e", "&prefix=1&start=999999999999"));
+  EXPECT_TRUE(beyond["results"].empty());
+  EXPECT_EQ(beyond["total"], total);
 }
 
 }  // namespace

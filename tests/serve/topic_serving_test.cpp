@@ -33,6 +33,29 @@ TEST_F(TopicServing, PageComesWithTheTopicPolicyAndItsType) {
   EXPECT_NE(page->body.find("Lanterns guide the sailors home"), std::string::npos);
 }
 
+// Pages carry the viewer's script for topic pages inline (a sandboxed page's own
+// requests come without the viewer's cookie), and no frame-ancestors list, which
+// could not name the sandboxed viewer frame above them.
+TEST_F(TopicServing, PagesCarryTheFrameScriptAndMayBeFramedByPagesOfTheSet) {
+  const httplib::Result page = Get("/topic/0/intro.htm");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("chmsearch: 'shown'"), std::string::npos);
+  EXPECT_LT(page->body.find("chmsearch: 'shown'"), page->body.rfind("</body>"));
+  EXPECT_EQ(std::string(cli::serve::kTopicPolicy).find("frame-ancestors"), std::string::npos);
+  EXPECT_NE(std::string(cli::serve::kTopicPolicy).find("allow-popups-to-escape-sandbox"), std::string::npos);
+}
+
+// Under nosniff a browser takes a style sheet only as text/css, and help files
+// name theirs "*.stylesheet" and the like.
+TEST_F(TopicServing, WhatAPageLoadsAsAStyleSheetIsServedAsCss) {
+  const httplib::Result asStyle = viewer->Client().Get("/topic/0/sub/deep.htm", {{"Sec-Fetch-Dest", "style"}});
+  ASSERT_TRUE(asStyle);
+  EXPECT_EQ(asStyle->get_header_value("Content-Type"), "text/css");
+  const httplib::Result asPage = viewer->Client().Get("/topic/0/sub/deep.htm", {{"Sec-Fetch-Dest", "empty"}});
+  ASSERT_TRUE(asPage);
+  EXPECT_EQ(asPage->get_header_value("Content-Type"), "text/html");
+}
+
 TEST_F(TopicServing, LinksIntoMergedFilesAreRewrittenBelowThePagesOwnFile) {
   const httplib::Result page = Get("/topic/0/intro.htm");
   ASSERT_TRUE(page);
