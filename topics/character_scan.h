@@ -76,4 +76,22 @@ inline size_t FindLoweredPair(std::u16string_view text, char16_t first, char16_t
   return size;
 }
 
+// Index of the first character at or after `from` that is `a` or `b`, compared
+// exactly; the size of the text when there is none.
+inline size_t FindEither(std::u16string_view text, char16_t a, char16_t b, size_t from) {
+  using namespace scan_detail;
+  const size_t size = text.size();
+  size_t at = from;
+  while (at + kLaneCount <= size) {
+    const Lanes lanes = LanesAt(text, at);
+    if (AnyLane(reinterpret_cast<Lanes>(lanes == Spread(a)) |
+                reinterpret_cast<Lanes>(lanes == Spread(b)))) {
+      break;
+    }
+    at += kLaneCount;
+  }
+  while (at < size && text[at] != a && text[at] != b) ++at;
+  return at < size ? at : size;
+}
+
 }  // namespace topic_text

@@ -79,7 +79,8 @@ class CHMIntruder {
   static std::u16string BuildSummary(const std::u16string& text,
                                      const std::vector<std::u16string>& keywords,
                                      bool charCountSummary);
-  // The text after its first line up to its 25th character above U+007F, then "...".
+  // The text after its first line up to its 25th character above U+007F, or up to
+  // 200 characters when that comes first, then "...".
   static std::u16string BuildCharCountSummary(const std::u16string& text);
 
  private:

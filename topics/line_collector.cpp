@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/wide_string.h"
+#include "topics/character_scan.h"
 
 namespace topic_text {
 
 void LineCollector::Push(std::u16string_view text) {
   size_t at = 0;
   while (at < text.size()) {
-    size_t run = at;
-    while (run < text.size() && text[run] != u' ' && text[run] != u'\n') ++run;
+    const size_t run = FindEither(text, u' ', u'\n', at);
     if (run > at) {
       lines_.append(text.substr(at, run - at));
       afterSpace_ = false;
