@@ -52,6 +52,7 @@ TEST_F(ApiEndpoints, ContentsTreeSplicesTheMergedFileAtItsMergePoint) {
     {"name": "<script>window.topicRan=1</script>Lantern intro", "url": "/topic/0/intro.htm"},
     {"name": "Deep page", "url": "/topic/0/sub/deep.htm"},
     {"name": "Isolation", "url": "/topic/0/isolation.htm"},
+    {"name": "Links out", "url": "/topic/0/links.htm"},
     {"name": "Child page", "url": "/topic/1/child_page.htm"}
   ])");
   EXPECT_EQ(contents, expected) << contents.dump(2);

@@ -8,8 +8,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -43,7 +45,8 @@ std::string MissingPrerequisite(const std::optional<fs::path>& node, const std::
   return {};
 }
 
-void RunBrowserScript(const std::string& mode, const fs::path& helpSet) {
+// `extra`: a further argument for the script (a file it takes away and puts back).
+void RunBrowserScript(const std::string& mode, const fs::path& helpSet, const std::string& extra = {}) {
   const std::optional<fs::path> node = FindOnPath("node");
   const std::optional<fs::path> chromium = FindOnPath("chromium");
   const std::string missing = MissingPrerequisite(node, chromium);
@@ -53,18 +56,34 @@ void RunBrowserScript(const std::string& mode, const fs::path& helpSet) {
   if (!missing.empty()) GTEST_SKIP() << "browser test skipped: " << missing;
 
   serve_testing::RunningViewer viewer(helpSet);
-  const testing_support::ProgramResult result = testing_support::RunProgram(
-      node->string(), {(kBrowserDir / "viewer_test.mjs").string(), mode, viewer.Server().BaseUrl(), chromium->string()},
-      kScriptTimeoutSeconds);
+  std::vector<std::string> arguments = {(kBrowserDir / "viewer_test.mjs").string(), mode,
+                                        viewer.Server().OpeningUrl(), chromium->string()};
+  if (!extra.empty()) arguments.push_back(extra);
+  const testing_support::ProgramResult result =
+      testing_support::RunProgram(node->string(), arguments, kScriptTimeoutSeconds);
   EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 }
 
-TEST(Browser, SearchOpenAResultAndFollowALinkIntoAMergedFile) {
+TEST(Browser, TreeSearchAsYouTypeAddressHistoryAndNarrowWindow) {
   RunBrowserScript("sample", serve_testing::SampleHelpSet());
 }
 
-TEST(Browser, ScriptTitlesShowAsTextAndTopicScriptsStayInTheirSandbox) {
+TEST(Browser, ScriptTitlesShowAsTextTopicScriptsStayInTheirSandboxExternalLinksOpenTabs) {
   RunBrowserScript("escaping", serve_testing::TrickyHelpSet());
+}
+
+TEST(Browser, AFileRemovedWhileServingIsNamedAndServedAgainWhenBack) {
+  const testing_support::TempDir dir;
+  for (const char* name : {"notes.chm", "editing.chm", "sharing.chm", "printing.chm"}) {
+    fs::copy_file(serve_testing::SampleHelpSet().parent_path() / name, dir.path() / name);
+  }
+  RunBrowserScript("removal", dir.path() / "notes.chm", (dir.path() / "editing.chm").string());
+}
+
+TEST(Browser, CorpusSdkSetWholeTreeIndexFilterAndPagesOfResults) {
+  const fs::path root = fs::path(CHMSEARCH_CORPUS_DIR) / "htmlhelp_sdk" / "htmlhelp.chm";
+  if (!fs::exists(root)) GTEST_SKIP() << "corpus not present";
+  RunBrowserScript("sdk", root);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ FixtureChm TrickyRoot() {
        "var verdict = document.getElementById('verdict');"
        "try { parent.document.body.dataset.reached = 'yes'; verdict.textContent = 'reached'; }"
        "catch (e) { verdict.textContent = 'isolated'; }</script>"},
+      {"links.htm", "Links out",
+       "<h1>Links out</h1><p><a id=\"web\" href=\"https://example.com/lanterns\">Lantern makers</a> "
+       "<a id=\"mail\" href=\"mailto:keeper@example.com\">Write to the keeper</a></p>"
+       "<iframe id=\"framed\" src=\"sub/deep.htm\" title=\"Charts\"></iframe>"},
   };
   chm.merges = {"child.chm::/child.hhc"};
   return chm;

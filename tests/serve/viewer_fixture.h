@@ -33,7 +33,8 @@ class RunningViewer {
 //
 // tricky.chm: intro.htm (links to child.chm by ms-its:), sub/deep.htm (links back
 // up with "../intro.htm"), isolation.htm (a script that tries to reach the viewer
-// page). child.chm: child_page.htm.
+// page), links.htm (links to the web and a frame showing sub/deep.htm). child.chm:
+// child_page.htm.
 const std::filesystem::path& TrickyHelpSet();
 
 inline constexpr const char* kTrickyTitle = "<script>window.titleRan=1</script> Tricky Help";
