@@ -19,7 +19,8 @@ bool CHMFile::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicS
   }
   FtsIndexHeader header;
   if (!ParseIndexHeader(RetrieveBytes(units.index, 0, FtsIndexHeader::kSize), header)) return false;
-  // The keyword is encoded here, once for this file, in the code page of its language.
+  // The matcher encodes the keyword once for this file: in the code page of the
+  // file's language, and as UTF-8 in case the index turns out to be UTF-8.
   IndexWordEncoding encoding(platform::CodePageForLcid(GetLcid()));
   LeafWordMatcher matcher(keyword, searchFlags, encoding);
   const uint32_t leaf = FindLeafNode(*this, units.index, header, matcher.DescentWord(), encoding);
