@@ -1,10 +1,14 @@
 #include "viewer/help_set_host.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "chmfile.h"
-#include "viewer/topic_address.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
+#include "viewer/allocator_tuning.h"
+#include "viewer/topic_address.h"
 
 namespace cli::serve {
 namespace {
@@ -13,30 +17,60 @@ namespace {
 // file is far smaller, and the whole file is held in memory while it is sent.
 constexpr uint64_t kMaxServedBytes = 64u << 20;
 
+constexpr std::size_t kMinConcurrency = 2;
+constexpr std::size_t kMaxConcurrency = 8;
+
 }  // namespace
 
-HelpSetHost::HelpSetHost()
-    : searchEngine(std::make_unique<CHMParser>()), fileEngine(std::make_unique<CHMParser>()) {}
+std::size_t HelpSetHost::DefaultConcurrency() {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(cores / 2, kMinConcurrency, kMaxConcurrency);
+}
+
+HelpSetHost::HelpSetHost(std::size_t concurrency) {
+  concurrency = std::max<std::size_t>(concurrency, 1);
+  for (std::size_t i = 0; i < concurrency; ++i) {
+    searchEngines.Add(std::make_unique<CHMParser>());
+    auto reader = std::make_unique<FileReader>();
+    reader->lockEngine = std::make_unique<CHMParser>();
+    fileReaders.Add(std::move(reader));
+  }
+}
 
 HelpSetHost::~HelpSetHost() = default;
 
 bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPath) {
-  std::scoped_lock lock(searchMutex, fileMutex);
-  if (!searchEngine->SetSearchSet(platform::Utf8ToUtf16(chmPath))) return false;
-  info = searchEngine->GetChmInfo();
-  searchEngine->LoadSynonyms(info.lcid, platform::Utf8ToUtf16(synonymsPath));
+  if (!OpenSearchEngines(platform::Utf8ToUtf16(chmPath), platform::Utf8ToUtf16(synonymsPath))) return false;
   std::vector<std::u16string> paths;
-  for (const CHMParser::SEARCHSETINFO& element : searchEngine->GetSearchSet()) paths.push_back(element.chmPath);
+  for (const CHMParser::SEARCHSETINFO& element : searchEngines.Slots().front()->GetSearchSet()) {
+    paths.push_back(element.chmPath);
+  }
   files = HelpSetFiles(std::move(paths));
-  ChmAccessGuard guard(*fileEngine);
-  ReadFileTitles();
-  contents = ReadContentsTree(files, &checkedContainers);
+  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
+  ChmAccessGuard guard(*reader->lockEngine);
+  ReadFileTitles(reader->checkedContainers);
+  contents = ReadContentsTree(files, &reader->checkedContainers);
+  keywordIndex = ReadKeywordIndex(files, &reader->checkedContainers);
+  return true;
+}
+
+// Every engine builds the set itself: an engine's search set is its own, and a
+// help set is found in milliseconds.
+bool HelpSetHost::OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath) {
+  for (const std::unique_ptr<CHMParser>& engine : searchEngines.Slots()) {
+    // The server searches the same files many times: each file's container check
+    // and topic count are kept until the file changes.
+    engine->KeepFileFacts(true);
+    if (!engine->SetSearchSet(chmPath)) return false;
+    info = engine->GetChmInfo();
+    engine->LoadSynonyms(info.lcid, synonymsPath);
+  }
   return true;
 }
 
 // Through the host's own container checks, which reading the contents tree and the
 // pages then reuse: each file is checked once, not once more for its title.
-void HelpSetHost::ReadFileTitles() {
+void HelpSetHost::ReadFileTitles(CheckedContainers& checkedContainers) {
   fileTitles.clear();
   for (std::size_t i = 0; i < files.Count(); ++i) {
     CHMFile file;
@@ -44,22 +78,44 @@ void HelpSetHost::ReadFileTitles() {
   }
 }
 
-std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32_t flags) {
+std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32_t flags, std::size_t maxResults,
+                                             std::size_t& totalHits) {
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = query;
-  attributes.flags = flags & info.supportedFlags;
+  // Prefix matching works in every language, as the tool offers it; the language
+  // decides only about the other flags.
+  attributes.flags = flags & (info.supportedFlags | SEARCH_PREFIX_MATCH);
   std::vector<RESULTS_SET> results;
-  std::lock_guard lock(searchMutex);
-  searchEngine->Search(attributes, results);
+  totalHits = 0;
+  {
+    EnginePool<CHMParser>::Lease engine = searchEngines.Acquire();
+    engine->SearchTop(std::move(attributes), maxResults, results, totalHits);
+  }
+  if (totalHits >= kLargeSearchHits) ReturnFreedMemory();
   return results;
+}
+
+std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32_t flags) {
+  std::size_t totalHits = 0;
+  return Search(query, flags, 0, totalHits);
+}
+
+std::vector<FileCondition> HelpSetHost::CheckFiles() {
+  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
+  ChmAccessGuard guard(*reader->lockEngine);
+  std::vector<FileCondition> conditions;
+  for (std::size_t i = 0; i < files.Count(); ++i) {
+    conditions.push_back(CheckHelpFile(files.Path(i), &reader->checkedContainers));
+  }
+  return conditions;
 }
 
 std::optional<std::string> HelpSetHost::ReadFile(std::size_t fileIndex, const std::string& innerPath) {
   if (fileIndex >= files.Count()) return std::nullopt;
-  std::lock_guard lock(fileMutex);
-  ChmAccessGuard guard(*fileEngine);
+  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
+  ChmAccessGuard guard(*reader->lockEngine);
   CHMFile file;
-  if (!file.Open(files.Path(fileIndex), &checkedContainers)) return std::nullopt;
+  if (!file.Open(files.Path(fileIndex), &reader->checkedContainers)) return std::nullopt;
   chmUnitInfo unit{};
   if (!file.ResolveObject(platform::Utf8ToUtf16(innerPath), unit)) return std::nullopt;
   if (unit.length > kMaxServedBytes) return std::nullopt;

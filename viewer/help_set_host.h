@@ -1,16 +1,15 @@
-// The served help set: the search engine and the reads of files inside the set's
+// The served help set: the search engines and the reads of files inside the set's
 // CHM files, shared by the HTTP server's worker threads.
 //
-// An engine is used by one thread at a time, so searches go through one engine
-// under one mutex, and file reads through a second engine (used only for its
-// access lock) under another, so that pages and images keep loading while a long
-// search runs.
+// An engine is used by one thread at a time, so the host keeps a pool of them, each
+// with the same search set and synonym list: that many searches run side by side.
+// File reads go through a pool of their own (their engines serve only for the
+// access lock), so pages and images keep loading while long searches run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,10 @@
 #include "chm/checked_containers.h"
 #include "chmsearch.h"
 #include "viewer/contents_tree.h"
+#include "viewer/engine_pool.h"
+#include "viewer/file_condition.h"
 #include "viewer/help_set_files.h"
+#include "viewer/keyword_index.h"
 
 class CHMParser;
 
@@ -26,7 +28,12 @@ namespace cli::serve {
 
 class HelpSetHost {
  public:
-  HelpSetHost();
+  // How many searches, and how many file reads, run at once by default: a few, so
+  // that searches from several tabs or clients do not queue behind each other, and
+  // not one per core, since each engine holds its own lists and caches.
+  static std::size_t DefaultConcurrency();
+
+  explicit HelpSetHost(std::size_t concurrency = DefaultConcurrency());
   ~HelpSetHost();
   HelpSetHost(const HelpSetHost&) = delete;
   HelpSetHost& operator=(const HelpSetHost&) = delete;
@@ -42,14 +49,26 @@ class HelpSetHost {
   const std::vector<ContentsNode>& Contents() const { return contents.nodes; }
   // The files of the set whose contents the tree splices in through merge entries.
   const std::vector<std::size_t>& MergedContentsFiles() const { return contents.mergedFiles; }
+  // The keyword index of every file of the set, merged and sorted.
+  const std::vector<IndexKeyword>& KeywordIndex() const { return keywordIndex; }
+  // How each file of the set is now, in set order. Safe from any number of threads.
+  std::vector<FileCondition> CheckFiles();
   // Title of each file of the set, in set order.
   const std::vector<std::u16string>& FileTitles() const { return fileTitles; }
+  // How many searches run side by side.
+  std::size_t SearchConcurrency() const { return searchEngines.Size(); }
 
-  // One search; flags the set's language does not support are dropped.
+  // One search; flags the set's language does not support are dropped. The best
+  // `maxResults` hits (0: all) in descending rank order, each summarised, and in
+  // `totalHits` the count of every hit. Safe from any number of threads.
+  std::vector<RESULTS_SET> Search(const std::u16string& query, uint32_t flags, std::size_t maxResults,
+                                  std::size_t& totalHits);
+  // Every hit, each summarised.
   std::vector<RESULTS_SET> Search(const std::u16string& query, uint32_t flags);
 
   // The bytes of the internal file `innerPath` (normalised) of file `fileIndex`;
-  // empty when there is no such file or it cannot be read whole.
+  // empty when there is no such file or it cannot be read whole. Safe from any
+  // number of threads.
   std::optional<std::string> ReadFile(std::size_t fileIndex, const std::string& innerPath);
 
   // The viewer URL of a result's "mk:@MSITStore:" URL; empty when it names no file
@@ -57,20 +76,26 @@ class HelpSetHost {
   std::string TopicUrlOf(const std::u16string& msitsUrl) const;
 
  private:
-  void ReadFileTitles();
+  // Reads files for the viewer: the engine only brackets the reads with the access
+  // lock; the container checks are kept for the server's lifetime, since a page and
+  // its images open the same file many times, and a file is checked again only
+  // when it changes.
+  struct FileReader {
+    std::unique_ptr<CHMParser> lockEngine;
+    CheckedContainers checkedContainers;
+  };
 
-  std::unique_ptr<CHMParser> searchEngine;
-  std::mutex searchMutex;
-  std::unique_ptr<CHMParser> fileEngine;
-  std::mutex fileMutex;
-  // Kept for the server's lifetime: a page and its images open the same file many
-  // times, and the container is checked again only when the file changes.
-  CheckedContainers checkedContainers;
+  bool OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath);
+  void ReadFileTitles(CheckedContainers& checkedContainers);
+
+  EnginePool<CHMParser> searchEngines;
+  EnginePool<FileReader> fileReaders;
 
   CHM_INFO info;
   HelpSetFiles files;
   std::vector<std::u16string> fileTitles;
   ContentsTree contents;
+  std::vector<IndexKeyword> keywordIndex;
 };
 
 }  // namespace cli::serve

@@ -4,10 +4,14 @@
 #include <signal.h>
 
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 
+#include "viewer/allocator_tuning.h"
 #include "viewer/browser_launcher.h"
 #include "viewer/help_server.h"
 #include "viewer/help_set_host.h"
+#include "viewer/loopback_listener.h"
 #include "platform/control_characters.h"
 #include "platform/wide_string.h"
 
@@ -31,28 +35,41 @@ sigset_t BlockStopSignals() {
 }  // namespace
 
 int RunServe(const ServeOptions& options) {
+  // Before the first thread starts, since arenas are handed to threads as they
+  // first allocate.
+  serve::LimitAllocatorArenas();
   serve::HelpSetHost host;
   if (!host.Open(options.chmPath, options.synonymsPath)) {
     std::cerr << "chmsearch: " << options.chmPath << ": cannot be opened as a CHM file\n";
     return kExitUnusable;
   }
   const sigset_t stopSignals = BlockStopSignals();
-  serve::HelpServer server(host);
-  if (!server.Start(options.port)) {
+  std::optional<serve::HelpServer> server;
+  try {
+    server.emplace(host);
+  } catch (const std::runtime_error& error) {
     pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
-    std::cerr << "chmsearch: cannot listen on 127.0.0.1 port " << options.port << "\n";
+    std::cerr << "chmsearch: " << error.what() << "\n";
+    return kExitUnusable;
+  }
+  if (!server->Start(options.port)) {
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
+    std::cerr << "chmsearch: " << serve::ListenFailureText(options.port, server->ListenError()) << "\n";
     return kExitUnusable;
   }
   // The title is the help file's text: its control characters must not reach the terminal.
   const std::string title = platform::Utf16ToUtf8(platform::ReplaceControlCharacters(host.Info().title));
-  std::cout << "Serving " << title << " at " << server.BaseUrl()
-            << " (port " << server.Port() << "); press Ctrl+C to stop" << std::endl;
-  if (options.openBrowser && !serve::OpenInBrowser(server.BaseUrl())) {
-    std::cout << "Open " << server.BaseUrl() << " in a web browser" << std::endl;
+  std::cout << "Serving " << title << " at " << server->OpeningUrl() << " (port " << server->Port()
+            << "); press Ctrl+C to stop" << std::endl;
+  // Kept until the server stops: a browser that starts slowly reads it late.
+  const std::optional<serve::LaunchPage> launchPage =
+      options.openBrowser ? serve::LaunchPage::Create(server->OpeningUrl()) : std::nullopt;
+  if (!launchPage || !serve::OpenInBrowser(launchPage->Path())) {
+    std::cout << "Open " << server->OpeningUrl() << " in a web browser" << std::endl;
   }
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  server.Stop();
+  server->Stop();
   pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
   return kExitStopped;
 }

@@ -60,8 +60,9 @@ TEST(SampleHelpSet, ConcurrentSearchesAndPagesAllGetTheirAnswers) {
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&failures, port, t] {
+    threads.emplace_back([&failures, &viewer, port, t] {
       httplib::Client client("127.0.0.1", port);
+      serve_testing::Authorize(client, viewer.Server());
       for (int round = 0; round < kRounds; ++round) {
         const httplib::Result search = client.Get("/api/search?q=bold");
         const httplib::Result page = client.Get("/topic/1/formatting.htm");

@@ -54,11 +54,16 @@ RunningViewer::RunningViewer(const std::filesystem::path& chmPath) {
   client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
   client_->set_connection_timeout(5);
   client_->set_read_timeout(10);
+  Authorize(*client_, *server_);
 }
 
 RunningViewer::~RunningViewer() {
   client_.reset();
   server_->Stop();
+}
+
+void Authorize(httplib::Client& client, const cli::serve::HelpServer& server) {
+  client.set_default_headers({{"Cookie", std::string(cli::serve::kTokenCookie) + "=" + server.Token().Value()}});
 }
 
 const std::filesystem::path& TrickyHelpSet() {

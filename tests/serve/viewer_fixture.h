@@ -28,6 +28,10 @@ class RunningViewer {
   std::unique_ptr<httplib::Client> client_;
 };
 
+// Gives `client` the cookie the server sets for the browser that opens its printed
+// address, which every request needs.
+void Authorize(httplib::Client& client, const cli::serve::HelpServer& server);
+
 // The root file of a fixture help set compiled once per test run: "tricky.chm"
 // (whose title and first topic's title hold "<script>" tags) merging "child.chm".
 //
