@@ -58,6 +58,13 @@ install(FILES ${PROJECT_BINARY_DIR}/python/chmsearch.py
 install(FILES ${PROJECT_SOURCE_DIR}/man/chmsearch.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT Runtime)
+# The desktop entry that lets file managers and `xdg-open help.chm` open CHM files
+# with `chmsearch serve`, which opens the viewer in the browser.
+if(TARGET chmsearch_cli)
+  install(FILES ${PROJECT_SOURCE_DIR}/viewer/chmsearch.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+    COMPONENT Runtime)
+endif()
 
 # The CMake package. Its files find the installed tree relative to themselves, so
 # the tree may be installed under any prefix and moved afterwards.
