@@ -27,8 +27,10 @@ std::optional<std::string> ResolveInnerPath(std::string_view basePath, std::stri
 
 // A reference into a named CHM file: "ms-its:other.chm::/page.htm",
 // "mk:@MSITStore:C:\help\other.chm::/page.htm", "its:..." or plain
-// "other.chm::/page.htm". `chmFileName` is the file name alone (folders dropped:
-// the help set's files are told apart by name); `innerPath` is what follows "::".
+// "other.chm::/page.htm". `chmFileName` is the file name alone; which file of the
+// set the reference names is the merge resolver's to say (HelpSetFiles::
+// IndexOfReference), relative to the folder of the file it is written in;
+// `innerPath` is what follows "::".
 struct ChmReference {
   std::string chmFileName;
   std::string innerPath;

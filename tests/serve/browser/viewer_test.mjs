@@ -97,6 +97,12 @@ async function sample(page) {
   check((await page.locator('#open-tab').getAttribute('href')) === '/topic/1/formatting.htm',
     '"open in a tab" opens the topic shown');
 
+  const shown = page.frames().find((frame) => frame.parentFrame() === page.mainFrame());
+  await shown.evaluate(() => { window.print = () => { document.body.dataset.printed = 'topic'; }; });
+  await page.locator('#print').click();
+  await topicFrame(page).locator('body[data-printed="topic"]').waitFor();
+  check(true, '"print" prints the topic alone');
+
   await page.locator('#back').click();
   await heading.filter({ hasText: 'Getting started' }).waitFor();
   await waitForAddress(page, '/topic/0/getting_started.htm');
