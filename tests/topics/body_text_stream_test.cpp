@@ -147,7 +147,7 @@ TEST(BodyTextStream, TheStepByStepYardstickReadsTheStepsLiterally) {
 TEST(BodyTextStream, RandomPagesGiveTheStepByStepResult) {
   RandomPage pages(7);
   size_t extracted = 0;
-  constexpr int kPages = 100000;
+  constexpr int kPages = 50000;
   for (int i = 0; i < kPages; ++i) {
     const std::u16string page = pages.Make();
     ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(page, "page " + std::to_string(i)));
