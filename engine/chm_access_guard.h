@@ -1,17 +1,14 @@
-// Holds one unit of the cross-process access lock for the lifetime of a scope, so
-// that every acquisition is paired with one release on every path out, exceptions
-// included.
+// The access lock's guard for code that reads CHM files in an engine's brackets:
+// AccessLock::Guard on the engine's own lock, so that a file read beside an
+// engine's operation nests in them and shares their unit. Code that holds no
+// engine holds an AccessLock of its own and uses AccessLock::Guard directly.
 #pragma once
 
-#include "chm_parser.h"
+#include "engine/access_lock.h"
+#include "engine/chm_parser.h"
 
-class ChmAccessGuard {
+class ChmAccessGuard : public AccessLock::Guard {
  public:
-  explicit ChmAccessGuard(CHMParser& engine) : engine_(engine) { engine_.LockChmAccess(); }
-  ~ChmAccessGuard() { engine_.UnlockChmAccess(); }
-  ChmAccessGuard(const ChmAccessGuard&) = delete;
-  ChmAccessGuard& operator=(const ChmAccessGuard&) = delete;
-
- private:
-  CHMParser& engine_;
+  explicit ChmAccessGuard(CHMParser& engine) : AccessLock::Guard(engine.GetAccessLock()) {}
+  explicit ChmAccessGuard(AccessLock& lock) : AccessLock::Guard(lock) {}
 };

@@ -1,6 +1,5 @@
 #include "chm_parser.h"
 
-#include <cassert>
 #include <utility>
 
 #include "engine/file_facts_cache.h"
@@ -9,36 +8,13 @@
 #include "query/char_folder.h"
 #include "query/syn_stop_handler.h"
 
-namespace {
-constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
-}
+CHMParser::CHMParser() = default;
 
-// The lock object is made first, by the caller of the second constructor: it is
-// the only member whose making touches anything outside the process.
-CHMParser::CHMParser() : CHMParser(std::make_unique<CProcessSink>()) {}
+CHMParser::CHMParser(std::unique_ptr<CProcessSink> sink) : accessLock(std::move(sink)) {}
 
-CHMParser::CHMParser(std::unique_ptr<CProcessSink> sink) : processSink(std::move(sink)) {
-  assert(processSink);
-}
-
-CHMParser::~CHMParser() {
-  processSink.reset();
-  synStopHandler.reset();
-  charFolder.reset();
-}
-
-// A bracket inside a bracket of the same engine (discovery reads each merged file's
-// table of contents while the search set is being rebuilt) shares the unit already
-// held. Taking a second unit there would let 32 discoveries at once each hold one
-// unit and wait for ever for another.
-void CHMParser::LockChmAccess() {
-  if (accessDepth++ == 0) processSink->Acquire(kWaitWithoutLimit);
-}
-
-void CHMParser::UnlockChmAccess() {
-  if (accessDepth == 0) return;
-  if (--accessDepth == 0) processSink->Release(nullptr, true);
-}
+// Defined here, where the owned classes are complete. The access lock, the last
+// member, goes first.
+CHMParser::~CHMParser() = default;
 
 void CHMParser::KeepFileFacts(bool keep) {
   if (!keep) {

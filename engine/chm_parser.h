@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chm/checked_containers.h"
+#include "engine/access_lock.h"
 #include "platform/file_identity.h"
 #include "chmsearch.h"
 
@@ -109,8 +110,12 @@ class CHMParser {
   // Null (the default) reports nothing.
   void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
 
-  void LockChmAccess();
-  void UnlockChmAccess();
+  // One bracket of this engine's access lock; nested brackets share the unit of the
+  // outermost. AccessLock::Guard pairs them on every path out.
+  void LockChmAccess() { accessLock.Lock(); }
+  void UnlockChmAccess() { accessLock.Unlock(); }
+  // For code that reads a CHM file on this engine's behalf, in its brackets.
+  AccessLock& GetAccessLock() { return accessLock; }
 
  private:
   bool ValidateChmFile(const std::u16string& path);
@@ -142,7 +147,6 @@ class CHMParser {
   void ReportProgress(size_t filesSearched, bool summarizing) const;
 
   std::unique_ptr<CSynStopHandler> synStopHandler;
-  std::unique_ptr<CProcessSink> processSink;
   std::unique_ptr<CCharFolder> charFolder;
   std::u16string mainChmPath;
   uint32_t searchFlags = 0;
@@ -152,8 +156,6 @@ class CHMParser {
   std::vector<MergeNote> mergeNotes;
   std::vector<CutShortFile> cutShortFiles;
   ProgressObserver progressObserver;
-  // Brackets of the access lock open on this engine; only the outermost holds a unit.
-  int accessDepth = 0;
   // Files whose container passed the check during the running search; emptied when
   // the search ends.
   CheckedContainers checkedContainers;
@@ -161,4 +163,7 @@ class CHMParser {
   std::unique_ptr<FileFactsCache> fileFacts;
   // Whether the result vector of the running search is in descending rank order.
   bool resultsSorted = true;
+  // Last: made after every other member, as the only one whose making touches
+  // anything outside the process, and destroyed first.
+  AccessLock accessLock;
 };

@@ -4,16 +4,17 @@
 // this user: a counting lock of 32 units, and an auto-reset event signalled when a
 // unit is given back.
 //
-// Each engine holds one sink and brackets every CHM file access with Acquire and
-// Release on its calling thread. Both objects are found by fixed names, so all
-// sinks share one count. When either cannot be had, its member stays null and
-// access runs unthrottled: Acquire fails at once and Release does nothing.
+// Each engine's AccessLock (engine/access_lock.h) holds one sink and brackets every
+// CHM file access with Acquire and Release on its calling thread. Both objects are
+// found by fixed names, so all sinks share one count. When either cannot be had,
+// its member stays null and access runs unthrottled: Acquire fails at once and
+// Release does nothing.
 //
 // Every Acquire is one unit and every Release gives one back, whatever thread calls
-// it. The sink does not nest: an engine counts its own nested brackets (reading a
-// merged-file list while the set is being rebuilt) and only its outermost bracket
-// acquires, so one engine never holds two units and 32 engines cannot deadlock
-// waiting for a second.
+// it. The sink does not nest: the AccessLock counts nested brackets (reading a
+// merged-file list while the set is being rebuilt) and only the outermost acquires,
+// so one engine never holds two units and 32 engines cannot deadlock waiting for a
+// second.
 #pragma once
 
 #include <cstdint>

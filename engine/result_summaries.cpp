@@ -4,16 +4,15 @@
 #include <map>
 
 #include "chmfile.h"
-#include "engine/chm_access_guard.h"
+#include "engine/access_lock.h"
 #include "engine/chm_parser.h"
+#include "engine/msits_url.h"
 #include "engine/page_directory.h"
 #include "platform/wide_string.h"
 #include "query/keyword_info_arr.h"
 #include "topics/chm_intruder.h"
 
 namespace {
-
-constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
 
 // A result whose page is found in its file, and where that page's bytes lie (the
 // page's path is not kept: a large result list would hold half a kilobyte per hit).
@@ -55,16 +54,7 @@ std::vector<PlacedResult> InStorageOrder(PageDirectory& directory, const std::ve
 
 bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                                std::u16string& topicPath) {
-  const std::u16string u = platform::Trim(url);
-  if (u.empty()) return false;
-  const size_t b = u.find(u"::");
-  if (b == std::u16string::npos || b == 0) return false;
-  std::u16string path = u.substr(0, b);
-  platform::ReplaceAll(path, kUrlPrefix, u" ");
-  platform::ReplaceAll(path, u"%20", u" ");
-  chmPath = platform::Trim(path);
-  topicPath = b + 3 <= u.size() ? platform::Trim(std::u16string_view(u).substr(b + 3)) : std::u16string();
-  return true;
+  return msits_url::Split(url, chmPath, topicPath);
 }
 
 // Every result of one CHM file shares one open of that file, one read of its
@@ -87,7 +77,7 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
     slot->second.push_back(i);
   }
   for (const std::u16string& chmPath : fileOrder) {
-    ChmAccessGuard guard(*this);
+    AccessLock::Guard guard(accessLock);
     CHMFile file;
     const bool opened = !chmPath.empty() && file.Open(chmPath, ContainerVerdicts());
     // Every summary is rebuilt: results whose page is missing get none.

@@ -1,9 +1,10 @@
 // One search over the whole search set: every CHM file is looked up and ranked on
 // its own, and the hits of all files are merged into the host's vector by rank.
 #include "chmfile.h"
-#include "engine/chm_access_guard.h"
+#include "engine/access_lock.h"
 #include "engine/chm_parser.h"
 #include "engine/file_facts_cache.h"
+#include "engine/msits_url.h"
 #include "engine/result_order.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
@@ -14,9 +15,6 @@
 #include "ranking/topic_info_arr.h"
 
 namespace {
-
-constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
-constexpr std::u16string_view kUrlSeparator = u"::/";
 
 std::u16string WithoutControlMarks(std::u16string text) {
   platform::ReplaceAll(text, u'\u0011', u'-');
@@ -98,7 +96,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
   CSRTopicInfoArr topics;
   std::u16string chmTitle;
   {
-    ChmAccessGuard guard(*this);
+    AccessLock::Guard guard(accessLock);
     CHMFile file;
     const std::optional<platform::FileIdentity> openedAs = IdentityBeforeOpen(element.chmPath);
     if (file.Open(element.chmPath, ContainerVerdicts())) {
@@ -127,7 +125,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
     RESULTS_SET result;
     result.chmTitle = titleOfChm;
     result.topicTitle = WithoutControlMarks(topic.title);
-    result.url = std::u16string(kUrlPrefix) + element.chmPath + std::u16string(kUrlSeparator) + topic.path;
+    result.url = msits_url::BuildForTopic(element.chmPath, topic.path);
     result.rank = topic.rank;
     hits.push_back(std::move(result));
   }

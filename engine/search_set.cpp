@@ -7,13 +7,12 @@
 #include "chmfile.h"
 #include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
+#include "engine/msits_url.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "query/syn_stop_handler.h"
 
 namespace {
-
-constexpr std::u16string_view kUrlPrefix = u"mk:@MSITStore:";
 
 std::u16string FolderOf(const std::u16string& path) {
   const size_t slash = path.rfind(platform::kPathSeparator);
@@ -196,7 +195,7 @@ CHM_INFO CHMParser::GetChmInfo() {
     CHMFile file;
     if (file.Open(mainChmPath)) {
       chmInfo.chmPath = mainChmPath;
-      chmInfo.defaultTopicUrl = std::u16string(kUrlPrefix) + mainChmPath + u"::" + file.GetDefaultTopic();
+      chmInfo.defaultTopicUrl = msits_url::Build(mainChmPath, file.GetDefaultTopic());
       chmInfo.title = file.GetTitle();
       chmInfo.lcid = file.GetLcid();
       chmInfo.supportedFlags = GetSupportedFlags(chmInfo.lcid);
