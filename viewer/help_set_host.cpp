@@ -9,6 +9,7 @@
 #include "platform/wide_string.h"
 #include "viewer/allocator_tuning.h"
 #include "viewer/topic_address.h"
+#include "viewer/viewer_json.h"
 
 namespace cli::serve {
 namespace {
@@ -50,6 +51,7 @@ bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPa
   ChmAccessGuard guard(*reader->lockEngine);
   ReadFileTitles(reader->checkedContainers);
   contents = ReadContentsTree(files, &reader->checkedContainers);
+  contentsJsonText = JsonText(ContentsJson(contents.nodes));
   keywordIndex = ReadKeywordIndex(files, &reader->checkedContainers);
   return true;
 }

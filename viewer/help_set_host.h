@@ -47,6 +47,10 @@ class HelpSetHost {
   const CHM_INFO& Info() const { return info; }
   const HelpSetFiles& Files() const { return files; }
   const std::vector<ContentsNode>& Contents() const { return contents.nodes; }
+  // Contents() as the JSON text the viewer sends, made once: the tree does not
+  // change while the server runs, and a large one takes tens of milliseconds to
+  // write out.
+  const std::string& ContentsJsonText() const { return contentsJsonText; }
   // The files of the set whose contents the tree splices in through merge entries.
   const std::vector<std::size_t>& MergedContentsFiles() const { return contents.mergedFiles; }
   // The keyword index of every file of the set, merged and sorted.
@@ -95,6 +99,7 @@ class HelpSetHost {
   HelpSetFiles files;
   std::vector<std::u16string> fileTitles;
   ContentsTree contents;
+  std::string contentsJsonText;
   std::vector<IndexKeyword> keywordIndex;
 };
 

@@ -110,7 +110,8 @@ void ViewerHandlers::Index(const httplib::Request&, httplib::Response& response)
 }
 
 void ViewerHandlers::Contents(const httplib::Request&, httplib::Response& response) const {
-  SendJson(response, ContentsJson(host_.Contents()));
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(host_.ContentsJsonText(), "application/json; charset=utf-8");
 }
 
 void ViewerHandlers::Search(const httplib::Request& request, httplib::Response& response) const {
