@@ -32,7 +32,8 @@ constexpr MarkerMatcher kStyleStart(u"<style");
 constexpr MarkerMatcher kStyleEnd(u"style>");
 constexpr MarkerMatcher kTagStart(u"<");
 constexpr MarkerMatcher kTagEnd(u">");
-// Deleted, not made a space; no other reference is decoded.
+// Deleted, not made a space; no other reference is decoded. It holds no letter, so
+// matching it in any letter case is matching it exactly.
 constexpr MarkerMatcher kNoBreakSpace(u"&#160;");
 // Shorter lines are separators and symbols, such as a lone "|" or "©", not text.
 constexpr size_t kShortestLine = 3;

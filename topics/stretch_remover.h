@@ -61,18 +61,18 @@ class StretchRemover {
   // With nothing held, the kept text is the incoming text, so the text up to a
   // possible `open` goes on as a whole. Returns where to go on from.
   //
-  // A run of characters that begin `open` just before the candidate is not final:
+  // A run of characters that begin `open` just before the candidate is not settled:
   // a removal further on can restore the state they reached ("<<!-- a -->!--"
   // leaves "<" before "!--"), so from there every character goes through Keep,
   // until the stage holds nothing again. A candidate that is no `open` after all,
   // the common case ("<span" for "<script"), is passed over without holding
-  // anything: once the state falls back to 0, all before it is final; so is an
+  // anything: once the state falls back to 0, all before it is settled; so is an
   // `open` found there (every tag, for "<").
   size_t PassToOpen(std::u16string_view text, size_t at) {
     const size_t candidate = open_.FindBegin(text, at);
-    size_t final = candidate;
-    while (final > at && open_.Begins(text[final - 1])) --final;
-    if (final == candidate) {
+    size_t settled = candidate;
+    while (settled > at && open_.Begins(text[settled - 1])) --settled;
+    if (settled == candidate) {
       uint8_t state = 0;
       size_t next = candidate;
       while (next < text.size()) {
@@ -91,8 +91,8 @@ class StretchRemover {
         return next;
       }
     }
-    PassThrough(text.substr(at, final - at));
-    size_t next = final;
+    PassThrough(text.substr(at, settled - at));
+    size_t next = settled;
     do {
       Keep(text[next++]);
     } while (next < text.size() && !skipping_ && heldFrom_ != heldText_.size());
@@ -136,7 +136,7 @@ class StretchRemover {
     }
     const size_t keptLength = KeptLength();
     if (state == 0) {
-      // No `open` can begin in the kept text any more: all of it is final.
+      // No `open` can begin in the kept text any more: all of it is settled.
       PassOn(keptLength);
       next_.Push(std::u16string_view(&c, 1));
       ++passed_;
@@ -144,7 +144,7 @@ class StretchRemover {
     }
     // A removal of the `open` begun here cuts back to where it begins, and from
     // there as far as any removal could cut back from that length: everything
-    // before that is final.
+    // before that is settled.
     const size_t begin = keptLength + 1 - state;
     const size_t floor = begin == passed_ ? begin : heldFloor_[heldFrom_ + (begin - passed_) - 1];
     heldText_.push_back(c);
