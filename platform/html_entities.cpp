@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/utf16.h"
+
 namespace platform {
 namespace {
 
@@ -81,19 +83,9 @@ std::optional<uint32_t> ParseNumber(std::u16string_view digits, uint32_t base) {
     else if (base == 16 && c >= u'A' && c <= u'F') digit = static_cast<uint32_t>(c - u'A' + 10);
     else return std::nullopt;
     value = value * base + digit;
-    if (value > 0x10FFFF) return std::nullopt;
+    if (value > kLastCodePoint) return std::nullopt;
   }
   return value;
-}
-
-void AppendCodePoint(std::u16string& out, uint32_t codePoint) {
-  if (codePoint < 0x10000) {
-    out.push_back(static_cast<char16_t>(codePoint));
-    return;
-  }
-  codePoint -= 0x10000;
-  out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-  out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
 }
 
 std::optional<char16_t> NamedCharacter(std::u16string_view name) {
@@ -111,7 +103,7 @@ std::optional<std::u16string> Decode(std::u16string_view body) {
   if (body.size() > 1 && body.front() == u'#') {
     const bool hex = body[1] == u'x' || body[1] == u'X';
     const std::optional<uint32_t> value = ParseNumber(body.substr(hex ? 2 : 1), hex ? 16 : 10);
-    if (!value || *value == 0 || (*value >= 0xD800 && *value <= 0xDFFF)) return std::nullopt;
+    if (!value || *value == 0 || IsSurrogate(*value)) return std::nullopt;
     std::u16string text;
     AppendCodePoint(text, *value);
     return text;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/utf16.h"
 #include "platform/wide_string.h"
 
 namespace platform {
@@ -16,14 +17,11 @@ constexpr char16_t kUtf16ByteOrderMark = 0xFEFF;
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 void ReplaceUnpairedSurrogates(std::u16string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    if (StartsSurrogatePair(text, i)) {
       ++i;
-    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+    } else if (IsSurrogate(text[i])) {
       text[i] = kReplacementCharacter;
     }
   }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cstdint>
 
+#include "platform/utf16.h"
+
 namespace platform {
 
 bool IsWhiteSpace(char16_t c) {
@@ -124,19 +126,9 @@ int32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length) {
     if ((b & 0xC0) != 0x80) return -1;
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  if (cp < min || cp > static_cast<int32_t>(kLastCodePoint) || IsSurrogate(cp)) return -1;
   length = need + 1;
   return cp;
-}
-
-void AppendCodePoint(std::u16string& out, int32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
 }
 
 }  // namespace
@@ -185,11 +177,10 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (StartsSurrogatePair(text, i)) {
+      cp = CombineSurrogates(text[i], text[i + 1]);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(cp)) {
       cp = kReplacement;
     }
     if (cp < 0x80) {

@@ -7,6 +7,7 @@
 #include "chmsearch.h"
 #include "language_ids.h"
 #include "platform/system_locale.h"
+#include "platform/utf16.h"
 #include "platform/wide_string.h"
 #include "query/syn_stop_handler.h"
 
@@ -36,9 +37,6 @@ bool IsPunctuation(char16_t c, uint32_t lcid) {
       return false;
   }
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Moves the trimmed buffer to `tokens` unless it is blank.
 void FlushToken(std::u16string& buffer, std::vector<std::u16string>& tokens) {
@@ -219,7 +217,7 @@ void CSQKeywordInfoArr::SpaceCjkText(std::u16string& text, uint32_t languageId) 
     spaced.push_back(c);
     // A character outside the basic plane is one character in two code units;
     // the space goes after its second half.
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) continue;
+    if (platform::StartsSurrogatePair(text, i)) continue;
     if (c > 0x7F) spaced.push_back(u' ');
   }
   platform::CollapseSpaces(spaced);

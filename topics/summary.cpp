@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "language_ids.h"
+#include "platform/utf16.h"
 #include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
 
@@ -23,9 +25,6 @@ constexpr size_t kLongestCountedSummary = 200;
 constexpr char16_t kLastAscii = 0x7F;
 
 constexpr std::u16string_view kEllipsis = u"...";
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 size_t CountWords(std::u16string_view line) {
   return 1 + static_cast<size_t>(std::count(line.begin(), line.end(), u' '));
@@ -91,11 +90,11 @@ std::u16string OpeningText(std::u16string_view text) {
 
 bool CHMIntruder::UsesCharCountSummary(uint32_t lcid) {
   switch (lcid) {
-    case 1028:  // Chinese (Taiwan)
-    case 1041:  // Japanese
-    case 1042:  // Korean
-    case 1049:  // Russian
-    case 2052:  // Chinese (PRC)
+    case lang::kChineseTaiwan:
+    case lang::kJapanese:
+    case lang::kKorean:
+    case lang::kRussian:
+    case lang::kChinesePrc:
       return true;
     default:
       return false;
@@ -125,7 +124,7 @@ std::u16string CHMIntruder::BuildCharCountSummary(const std::u16string& text) {
     if (c <= kLastAscii) continue;
     // A character outside the basic plane is one character, and its two halves stay
     // together.
-    if (IsHighSurrogate(c) && at < text.size() && IsLowSurrogate(text[at])) summary += text[at++];
+    if (platform::StartsSurrogatePair(text, at - 1)) summary += text[at++];
     ++counted;
   }
   summary += kEllipsis;
