@@ -251,24 +251,26 @@ def met(condition):
 
 
 def target_best_hits(arguments, lcl, peer):
-    driver = Driver(arguments.driver, lcl, "top")
+    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none")]
     rows = []
     for query, flags in TARGET_QUERIES:
-        measured = alternate([driver], peer, query, flags, arguments.reps)
+        measured = alternate(drivers, peer, query, flags, arguments.reps)
         rows.append({"query": query, "flags": flags, "hits": measured["answers"][0]["hits"],
                      "peer_hits": measured["peer_hits"], "ours_ms": measured["ours_ms"][0],
-                     "ours_all_ms": measured["ours_all_ms"][0], "peer_ms": measured["peer_ms"],
-                     "peer_all_ms": measured["peer_all_ms"]})
-    driver.close()
+                     "ours_all_ms": measured["ours_all_ms"][0], "bare_ms": measured["ours_ms"][1],
+                     "peer_ms": measured["peer_ms"], "peer_all_ms": measured["peer_all_ms"]})
+    for driver in drivers:
+        driver.close()
     print("\n**Best %d hits with summaries against the peer's bare cold lookup** (target: ours at most the "
           "peer's time)\n" % SHOWN)
-    print("| query | topics ours / peer | ours, best %d (ms) | peer (ms) | ratio | met |" % SHOWN)
-    print("|---|---:|---:|---:|---:|---|")
+    print("| query | topics ours / peer | ours, best %d (ms) | ours, no summaries (ms) | peer (ms) | ratio | met |"
+          % SHOWN)
+    print("|---|---:|---:|---:|---:|---:|---|")
     for row in rows:
         ratio = row["ours_ms"] / row["peer_ms"]
-        print("| %s | %d / %d | %s | %s | %.2f | %s |" % (
+        print("| %s | %d / %d | %s | %s | %s | %.2f | %s |" % (
             describe(row["query"], row["flags"]), row["hits"], row["peer_hits"], format_ms(row["ours_ms"]),
-            format_ms(row["peer_ms"]), ratio, met(ratio <= 1.0)))
+            format_ms(row["bare_ms"]), format_ms(row["peer_ms"]), ratio, met(ratio <= 1.0)))
     return rows
 
 
@@ -308,19 +310,22 @@ def target_every_hit(arguments, lcl, peer):
 def target_typing(arguments, lcl, peer):
     with open(os.path.join(arguments.queries, "lcl_typing.json")) as source:
         typing = json.load(source)
-    driver = Driver(arguments.driver, lcl, "top")
+    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none")]
     rows = []
     for key, flags in (("words", 0), ("prefixes", SEARCH_PREFIX_MATCH)):
         for entry in typing[key]:
-            measured = alternate([driver], peer, entry["query"], flags, arguments.typing_reps)
+            measured = alternate(drivers, peer, entry["query"], flags, arguments.typing_reps)
             rows.append({"query": entry["query"], "flags": flags, "hits": measured["answers"][0]["hits"],
                          "peer_hits": measured["peer_hits"], "ours_ms": measured["ours_ms"][0],
-                         "peer_ms": measured["peer_ms"]})
-    driver.close()
+                         "bare_ms": measured["ours_ms"][1], "peer_ms": measured["peer_ms"]})
+    for driver in drivers:
+        driver.close()
     ours = [row["ours_ms"] for row in rows]
+    bare = [row["bare_ms"] for row in rows]
     theirs = [row["peer_ms"] for row in rows]
     hits = [row["hits"] for row in rows]
     summary = {"queries": len(rows), "p50_ms": median(ours), "p95_ms": percentile(ours, 0.95), "max_ms": max(ours),
+               "bare_p50_ms": median(bare), "bare_p95_ms": percentile(bare, 0.95),
                "peer_p50_ms": median(theirs), "peer_p95_ms": percentile(theirs, 0.95),
                "min_hits": min(hits), "max_hits": max(hits), "rows": rows}
     print("\n**A host typing queries** (%d words and prefixes of `queries/lcl_typing.json`, %d to %d hits each, "
@@ -330,6 +335,8 @@ def target_typing(arguments, lcl, peer):
     print("|---|---:|---:|---:|---|")
     print("| ours, best %d | %s | %s | %s | %s |" % (SHOWN, format_ms(summary["p50_ms"]), format_ms(summary["p95_ms"]),
                                                     format_ms(summary["max_ms"]), met(summary["p95_ms"] < TYPING_P95_MS)))
+    print("| ours, no summaries | %s | %s | %s | |" % (
+        format_ms(summary["bare_p50_ms"]), format_ms(summary["bare_p95_ms"]), format_ms(max(bare))))
     print("| peer, bare cold lookup | %s | %s | %s | |" % (
         format_ms(summary["peer_p50_ms"]), format_ms(summary["peer_p95_ms"]), format_ms(max(theirs))))
     return summary
