@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "chm/chm_container_check.h"
+#include "platform/unique_fd.h"
 
 class CSRTopicInfoArr;
 class CheckedContainers;
@@ -36,6 +37,10 @@ class CHMFile {
   bool Open(const std::u16string& path, CheckedContainers* checked = nullptr);
   void Close();
   bool IsOpen() const { return _chmFile != nullptr; }
+  // The descriptor of the open file (-1 when none is open): the very file that was
+  // checked and that chmlib reads, whatever its path names by now. It stays this
+  // object's: read it with pread or through a duplicate, never close it.
+  int GetDescriptor() const { return descriptor.get(); }
   // What the container check found of the open file: whether it was cut short, and
   // how far its compressed section can be read.
   const ChmContainerFacts& GetContainerFacts() const { return containerFacts; }
@@ -104,6 +109,9 @@ class CHMFile {
   bool ReadSystemInfo(RawMetadata& raw);
 
   chmFile* _chmFile = nullptr;
+  // Kept open with the chmlib handle, so that readers beside chmlib can read the
+  // same file.
+  platform::UniqueFd descriptor;
   std::u16string chmPath;
   std::u16string defaultTopic = u"/";
   std::u16string contentsFile;

@@ -130,3 +130,10 @@ std::optional<std::string> FindOpenChmContainerDamage(int fd, ChmContainerFacts*
   if (!file.OpenDescriptor(fd)) return std::nullopt;
   return CheckContainer(file, found);
 }
+
+bool ReadChmDirectoryLayout(const BoundedFileReader& file, DirectoryLayout& layout) {
+  ContainerLayout container;
+  if (!ReadLayout(file, container)) return false;
+  layout = container.directory;
+  return true;
+}

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+class BoundedFileReader;
+struct DirectoryLayout;
+
 // What the check learns of a sound file for reading it safely.
 struct ChmContainerFacts {
   // Bytes of the compressed section whose compressed frames all lie inside the file;
@@ -35,3 +38,10 @@ std::optional<std::string> FindChmContainerDamage(const std::string& nativePath,
 // will be handed to chmlib, not a path, so that no other file can take the checked
 // one's place in between.
 std::optional<std::string> FindOpenChmContainerDamage(int fd, ChmContainerFacts* facts = nullptr);
+
+// Where chm_open finds the directory of the file `file` reads: the ITSF header names
+// the ITSP header, which gives the chunk size, how many chunks there are and where
+// a lookup starts. False when either header is one chm_open refuses. For a file
+// that passed the check the layout is the one the check walked: every chunk size in
+// bounds, the root among the chunks.
+bool ReadChmDirectoryLayout(const BoundedFileReader& file, DirectoryLayout& layout);

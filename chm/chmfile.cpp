@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "chm/checked_containers.h"
 #include "chm/chm_container_check.h"
@@ -38,7 +39,7 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   if (native.empty()) return false;
   // Non-blocking, so that a FIFO at the path cannot hang the open; it is then
   // refused as not being a regular file.
-  const platform::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  platform::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (!fd.IsValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   const platform::FileIdentity identity = platform::IdentityOf(status);
@@ -62,6 +63,7 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
     return false;
   }
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);
+  descriptor = std::move(fd);
   containerFacts = facts;
   chmPath = path;
   ReadMetadata();
@@ -72,6 +74,7 @@ void CHMFile::Close() {
   if (_chmFile == nullptr) return;
   chm_close(_chmFile);
   _chmFile = nullptr;
+  descriptor.Reset();
   containerFacts = ChmContainerFacts();
   chmPath.clear();
   defaultTopic.clear();

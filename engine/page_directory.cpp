@@ -5,38 +5,14 @@
 #include <functional>
 #include <iterator>
 
-#include "little_endian.h"
+#include "chm/chm_container_check.h"
 #include "platform/code_page.h"
-#include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
 
 namespace {
 
 constexpr int32_t kNoChunk = -1;
-constexpr uint64_t kItsfHeaderSize = 0x60;
-constexpr uint64_t kItspHeaderSize = 0x54;
-
-// Where chm_open finds the directory: the ITSF header names the ITSP header, which
-// gives the chunk size and where a lookup starts. Only for a file that passed the
-// container check, which refuses the headers chmlib would misread.
-std::optional<DirectoryLayout> ReadDirectoryLayout(const BoundedFileReader& file) {
-  const std::optional<std::string> itsf = file.Read(0, kItsfHeaderSize);
-  if (!itsf || itsf->compare(0, 4, "ITSF") != 0) return std::nullopt;
-  const uint64_t directoryOffset = U64At(*itsf, 0x48);
-  const uint64_t directoryLength = U64At(*itsf, 0x50);
-  const std::optional<std::string> itsp = file.Read(directoryOffset, kItspHeaderSize);
-  if (!itsp || itsp->compare(0, 4, "ITSP") != 0) return std::nullopt;
-  DirectoryLayout layout;
-  layout.chunkSize = U32At(*itsp, 0x10);
-  if (layout.chunkSize == 0 || directoryLength < kItspHeaderSize) return std::nullopt;
-  layout.chunksOffset = directoryOffset + kItspHeaderSize;
-  layout.chunkCount = (directoryLength - kItspHeaderSize) / layout.chunkSize;
-  const int32_t indexRoot = I32At(*itsp, 0x1C);
-  // Without an index chmlib starts at the first listing chunk.
-  layout.rootChunk = indexRoot <= -1 ? I32At(*itsp, 0x20) : indexRoot;
-  return layout;
-}
 
 // Result URLs give topic paths without the leading "/" of every stored name.
 std::u16string InternalPath(const std::u16string& topicPath) {
@@ -77,10 +53,13 @@ const DirectoryListingEntry* FindInListing(const DirectoryChunk& chunk, bool ord
 
 }  // namespace
 
+// Read through the descriptor chmlib's file was opened from, not by path: a file put
+// in its place since cannot change what is read here. The file passed the container
+// check, so its layout is one the check walked.
 PageDirectory::PageDirectory(const CHMFile& file_) : file(file_) {
-  if (!file.IsOpen() || !reader.Open(platform::PathToNative(file.GetChmPath()))) return;
-  const std::optional<DirectoryLayout> layout = ReadDirectoryLayout(reader);
-  if (layout) chunks.emplace(reader, *layout);
+  if (!file.IsOpen() || !reader.OpenDescriptor(file.GetDescriptor())) return;
+  DirectoryLayout layout;
+  if (ReadChmDirectoryLayout(reader, layout) && layout.chunkCount > 0) chunks.emplace(reader, layout);
 }
 
 bool PageDirectory::FindPage(const std::u16string& topicPath, chmUnitInfo& page) {

@@ -23,9 +23,9 @@
 
 class PageDirectory {
  public:
-  // Reads the directory of the CHM file `file` has open; `file` must stay open while
-  // this object is used. A directory that cannot be read here leaves every lookup
-  // to chmlib.
+  // Reads the directory of the CHM file `file` has open, through its descriptor;
+  // `file` must stay open while this object is used. A directory that cannot be
+  // read here leaves every lookup to chmlib.
   explicit PageDirectory(const CHMFile& file);
   PageDirectory(const PageDirectory&) = delete;
   PageDirectory& operator=(const PageDirectory&) = delete;

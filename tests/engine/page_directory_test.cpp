@@ -102,6 +102,29 @@ TEST(PageDirectory, NamesDifferingInCaseAndFoldersResolveAsChmlibDoes) {
   ExpectSameAsResolver(chm);
 }
 
+// The directory comes from the file chmlib has open: a file put in its place after
+// the open changes nothing.
+TEST(PageDirectory, ReadsTheOpenFileWhateverItsPathNamesSince) {
+  testing_support::TempDir dir;
+  testing_support::ChmWriter writer;
+  writer.AddFile("/#SYSTEM", std::string(4, '\0'));
+  writer.AddFile("/page.htm", "<html>page</html>");
+  const fs::path chm = dir.path() / "swapped.chm";
+  writer.WriteTo(chm);
+  CHMFile file;
+  ASSERT_TRUE(file.Open(platform::Utf8ToUtf16(chm.string())));
+  ASSERT_GE(file.GetDescriptor(), 0);
+  testing_support::WriteFile(dir.path() / "other.chm", "not a help file at all");
+  fs::rename(dir.path() / "other.chm", chm);
+
+  PageDirectory directory(file);
+  EXPECT_TRUE(directory.ReadsOwnDirectory());
+  chmUnitInfo page{};
+  EXPECT_TRUE(directory.FindPage(u"page.htm", page));
+  file.Close();
+  EXPECT_EQ(file.GetDescriptor(), -1);
+}
+
 TEST(PageDirectory, RealHelpFilesResolveAsChmlibDoes) {
   const fs::path corpus = CHMSEARCH_CORPUS_DIR;
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
