@@ -7,10 +7,15 @@ find_program(CHMSEARCH_MAN_EXECUTABLE man)
 find_program(CHMSEARCH_INSTALL_PYTHON3 python3)
 
 # A host linked against a sanitized library must link the sanitizer runtimes too.
+# An instrumented library loaded into an uninstrumented python3 needs the
+# AddressSanitizer runtime loaded first.
 if(CHMSEARCH_SANITIZE)
   set(_host_sanitize_flags "-fsanitize=address,undefined")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
 else()
   set(_host_sanitize_flags "")
+  set(_asan_runtime "")
 endif()
 
 target_compile_definitions(test_install PRIVATE
@@ -31,5 +36,6 @@ target_compile_definitions(test_install PRIVATE
   CHMSEARCH_PKG_CONFIG="$<$<BOOL:${PKG_CONFIG_EXECUTABLE}>:${PKG_CONFIG_EXECUTABLE}>"
   CHMSEARCH_MAN="$<$<BOOL:${CHMSEARCH_MAN_EXECUTABLE}>:${CHMSEARCH_MAN_EXECUTABLE}>"
   CHMSEARCH_PYTHON3="$<$<BOOL:${CHMSEARCH_INSTALL_PYTHON3}>:${CHMSEARCH_INSTALL_PYTHON3}>"
-  CHMSEARCH_HOST_SANITIZE_FLAGS="${_host_sanitize_flags}")
+  CHMSEARCH_HOST_SANITIZE_FLAGS="${_host_sanitize_flags}"
+  CHMSEARCH_ASAN_RUNTIME="${_asan_runtime}")
 add_dependencies(test_install chmsearch chmsearch_cli samples)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "install/installed_tree.h"
 #include "support/run_program.h"
@@ -39,10 +40,16 @@ TEST(InstalledLists, ThePythonBindingImportsAndItsLibraryFindsTheList) {
       "    print(chmsearch._library._name)\n"
       "    for hit in search.search('web page', chmsearch.Flags.SYNONYMS):\n"
       "        print(hit.topic_title)\n";
-  const auto result = testing_support::RunProgram(
-      "/usr/bin/env", {"-u", "CHMSEARCH_LIBRARY", "-u", "LD_LIBRARY_PATH", "PYTHONDONTWRITEBYTECODE=1",
-                       "PYTHONPATH=" + (tree.prefix() / "lib/python3/dist-packages").string(), CHMSEARCH_PYTHON3,
-                       "-c", script});
+  std::vector<std::string> arguments = {"-u", "CHMSEARCH_LIBRARY", "-u", "LD_LIBRARY_PATH",
+                                        "PYTHONDONTWRITEBYTECODE=1",
+                                        "PYTHONPATH=" + (tree.prefix() / "lib/python3/dist-packages").string()};
+  // python3 itself is not instrumented and keeps memory to the end.
+  if (!std::string(CHMSEARCH_ASAN_RUNTIME).empty()) {
+    arguments.push_back("LD_PRELOAD=" CHMSEARCH_ASAN_RUNTIME);
+    arguments.push_back("ASAN_OPTIONS=detect_leaks=0");
+  }
+  arguments.insert(arguments.end(), {CHMSEARCH_PYTHON3, "-c", script});
+  const auto result = testing_support::RunProgram("/usr/bin/env", arguments);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out.rfind(tree.libDir().string() + "/libchmsearch.so.", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("Exporting notes"), std::string::npos) << result.out;
