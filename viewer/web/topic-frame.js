@@ -31,7 +31,7 @@
       var mark = marks[i];
       mark.replaceWith(document.createTextNode(mark.textContent));
     }
-    document.body.normalize();
+    if (marks.length > 0 && document.body) document.body.normalize();
   }
 
   function escapeRegExp(text) {
