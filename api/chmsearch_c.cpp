@@ -140,6 +140,25 @@ chmsearch_status SetHelpSet(chmsearch_handle& handle, const std::u16string& path
   return CHMSEARCH_OK;
 }
 
+// The part every search call shares: its arguments checked, the query read, and the
+// hits that `run` finds (it returns the count of all hits) handed out.
+template <typename Run>
+chmsearch_status RunSearch(chmsearch_handle* handle, const char* query, uint32_t flags,
+                           chmsearch_results** out_results, Run run) noexcept {
+  if (out_results == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+  *out_results = nullptr;
+  return Guarded([&] {
+    SEARCH_ATTRIBUTES attributes;
+    if (handle == nullptr || !ReadUtf8(query, attributes.queryText)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+    if (!handle->hasHelpSet) return CHMSEARCH_ERROR_NO_HELP_SET;
+    attributes.flags = flags;
+    std::vector<RESULTS_SET> hits;
+    const size_t total = run(handle->search.Engine(), std::move(attributes), hits);
+    *out_results = MakeResults(hits, total).release();
+    return total == 0 ? CHMSEARCH_NOTHING_FOUND : CHMSEARCH_OK;
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -235,35 +254,21 @@ void chmsearch_string_free(char* text) noexcept { delete[] text; }
 
 chmsearch_status chmsearch_search(chmsearch_handle* handle, const char* query, uint32_t flags,
                                   chmsearch_results** out_results) noexcept {
-  if (out_results == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
-  *out_results = nullptr;
-  return Guarded([&] {
-    SEARCH_ATTRIBUTES attributes;
-    if (handle == nullptr || !ReadUtf8(query, attributes.queryText)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
-    if (!handle->hasHelpSet) return CHMSEARCH_ERROR_NO_HELP_SET;
-    attributes.flags = flags;
-    std::vector<RESULTS_SET> hits;
-    handle->search.Engine().Search(std::move(attributes), hits);
-    *out_results = MakeResults(hits, hits.size()).release();
-    return hits.empty() ? CHMSEARCH_NOTHING_FOUND : CHMSEARCH_OK;
-  });
+  return RunSearch(handle, query, flags, out_results,
+                   [](CHMParser& engine, SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& hits) {
+                     engine.Search(std::move(attributes), hits);
+                     return hits.size();
+                   });
 }
 
 chmsearch_status chmsearch_search_top(chmsearch_handle* handle, const char* query, uint32_t flags,
                                       size_t max_results, chmsearch_results** out_results) noexcept {
-  if (out_results == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
-  *out_results = nullptr;
-  return Guarded([&] {
-    SEARCH_ATTRIBUTES attributes;
-    if (handle == nullptr || !ReadUtf8(query, attributes.queryText)) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
-    if (!handle->hasHelpSet) return CHMSEARCH_ERROR_NO_HELP_SET;
-    attributes.flags = flags;
-    std::vector<RESULTS_SET> hits;
-    size_t total = 0;
-    handle->search.Engine().SearchTop(std::move(attributes), max_results, hits, total);
-    *out_results = MakeResults(hits, total).release();
-    return total == 0 ? CHMSEARCH_NOTHING_FOUND : CHMSEARCH_OK;
-  });
+  return RunSearch(handle, query, flags, out_results,
+                   [max_results](CHMParser& engine, SEARCH_ATTRIBUTES attributes, std::vector<RESULTS_SET>& hits) {
+                     size_t total = 0;
+                     engine.SearchTop(std::move(attributes), max_results, hits, total);
+                     return total;
+                   });
 }
 
 size_t chmsearch_results_count(const chmsearch_results* results) noexcept {
