@@ -1,4 +1,4 @@
-// End-to-end check of the web viewer in headless Chromium, run by test_serve with
+// End-to-end check of the web viewer in headless Chromium, run by test_viewer with
 // a server it has started:  node viewer_test.mjs MODE OPENING_URL CHROMIUM [FILE]
 //   sample    the bundled sample help set: the whole tree, a partial word finding
 //             hits, whole words on Enter, a result opened with its words marked,

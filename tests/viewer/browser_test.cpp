@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBrowserDir = CHMSEARCH_SERVE_BROWSER_DIR;
+const fs::path kBrowserDir = CHMSEARCH_VIEWER_BROWSER_DIR;
 constexpr int kScriptTimeoutSeconds = 60;
 
 std::optional<fs::path> FindOnPath(const std::string& program) {
@@ -37,10 +37,10 @@ std::optional<fs::path> FindOnPath(const std::string& program) {
 
 // What is missing for the browser test, or empty when nothing is.
 std::string MissingPrerequisite(const std::optional<fs::path>& node, const std::optional<fs::path>& chromium) {
-  if (!chromium) return "chromium is not installed (tests/serve/browser/setup.sh installs it)";
-  if (!node) return "node is not installed (tests/serve/browser/setup.sh installs it)";
+  if (!chromium) return "chromium is not installed (tests/viewer/browser/setup.sh installs it)";
+  if (!node) return "node is not installed (tests/viewer/browser/setup.sh installs it)";
   if (!fs::exists(kBrowserDir / "node_modules" / "playwright-core" / "package.json")) {
-    return "tests/serve/browser/node_modules is missing (run tests/serve/browser/setup.sh)";
+    return "tests/viewer/browser/node_modules is missing (run tests/viewer/browser/setup.sh)";
   }
   return {};
 }
