@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,13 @@
 
 class CHMParser;
 
+namespace viewer {
+struct ServeOptions;
+}  // namespace viewer
+
 namespace cli {
 
-struct ServeOptions;
+using viewer::ServeOptions;
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitNothingFound = 1;
@@ -38,11 +43,7 @@ int RunTitle(const TitleOptions& options);
 struct SearchOptions {
   std::string chmPath;
   std::vector<std::string> query;
-  bool prefix = false;
-  bool titlesOnly = false;
-  bool stemming = false;
-  bool synonyms = false;
-  bool stopWords = false;
+  uint32_t flags = 0;  // SEARCH_* bits of the flag options given
   // The most hits to show, 0 for all; empty: the best kTerminalHitCount in a
   // listing on a terminal, all for scripts (a pipe, JSON, TSV).
   std::optional<size_t> limit;

@@ -13,7 +13,7 @@ int RunServeCommand(ServeOptions options) {
   if (!ChooseSynonymsFile(requestedList, options.synonymsPath)) return kExitUnusable;
   options.chmPath = AbsolutePath(options.chmPath);
   if (CheckUsable(options.chmPath) != kExitSuccess) return kExitUnusable;
-  return RunServe(options);
+  return viewer::RunServe(options);
 }
 
 }  // namespace cli

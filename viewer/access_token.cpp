@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // 256 bits: far beyond guessing, however many requests a local user sends.
@@ -90,4 +90,4 @@ Admission Admit(const httplib::Request& request, const AccessToken& token) {
   return Admission::kRefused;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

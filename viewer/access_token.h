@@ -15,7 +15,7 @@ namespace httplib {
 struct Request;
 }
 
-namespace cli::serve {
+namespace viewer {
 
 inline constexpr std::string_view kTokenParameter = "token";
 inline constexpr std::string_view kTokenCookie = "chmsearch_token";
@@ -51,4 +51,4 @@ Admission Admit(const httplib::Request& request, const AccessToken& token);
 // The value of cookie `name` in a Cookie header ("a=1; b=2"); empty when absent.
 std::optional<std::string_view> CookieValue(std::string_view cookieHeader, std::string_view name);
 
-}  // namespace cli::serve
+}  // namespace viewer

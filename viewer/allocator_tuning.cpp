@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Two arenas: the threads that search contend a little on allocation, which costs
@@ -15,4 +15,4 @@ void LimitAllocatorArenas() { mallopt(M_ARENA_MAX, kMaxArenas); }
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace cli::serve {
+namespace viewer {
 
 // Searches with at least this many hits allocate enough to be worth handing back.
 inline constexpr std::size_t kLargeSearchHits = 2000;
@@ -21,4 +21,4 @@ void LimitAllocatorArenas();
 // Gives memory freed by a large search back to the system.
 void ReturnFreedMemory();
 
-}  // namespace cli::serve
+}  // namespace viewer

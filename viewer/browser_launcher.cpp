@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 bool HasGraphicalSession() {
@@ -100,4 +100,4 @@ bool OpenInBrowser(const std::string& target) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace cli::serve {
+namespace viewer {
 
 // A page that sends the browser on to `url`, in a folder only this user can read,
 // removed again with this object. The browser is handed the page's path rather
@@ -35,4 +35,4 @@ class LaunchPage {
 // command cannot be started.
 bool OpenInBrowser(const std::string& target);
 
-}  // namespace cli::serve
+}  // namespace viewer

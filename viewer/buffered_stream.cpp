@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Past this much unsent output a large file goes out while the rest is still being
@@ -74,4 +74,4 @@ void BufferedStream::get_local_ip_and_port(std::string& ip, int& port) const {
   port = peer_.localPort;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

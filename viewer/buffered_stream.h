@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-namespace cli::serve {
+namespace viewer {
 
 struct PeerAddress {
   std::string remoteIp;
@@ -51,4 +51,4 @@ class BufferedStream final : public httplib::Stream {
   const PeerAddress& peer_;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include "viewer/topic_address.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -36,4 +36,4 @@ std::string RewriteChmLinks(std::string_view html, std::size_t fileIndex) {
   return out;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 std::string RewriteChmLinks(std::string_view html, std::size_t fileIndex);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -11,7 +11,7 @@
 #include <array>
 #include <cerrno>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // How often deadlines are looked at: well inside every deadline.
@@ -377,4 +377,4 @@ void ConnectionFront::CloseAllAtStop() {
   connections_.clear();
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -23,7 +23,7 @@
 #include "viewer/loopback_listener.h"
 #include "viewer/request_head.h"
 
-namespace cli::serve {
+namespace viewer {
 
 struct FrontLimits {
   RequestLimits request;
@@ -127,4 +127,4 @@ class ConnectionFront {
   static constexpr uint64_t kFirstConnectionId = 2;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -15,7 +15,7 @@
 #include "viewer/sitemap_tree.h"
 #include "viewer/topic_address.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Nesting of the whole tree, merged contents included, and of merges inside merges.
@@ -160,4 +160,4 @@ ContentsTree ReadContentsTree(const HelpSetFiles& files, CheckedContainers* chec
   return ContentsTreeReader(files, checked).Read();
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -9,7 +9,7 @@
 
 class CheckedContainers;
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetFiles;
 
@@ -32,4 +32,4 @@ struct ContentsTree {
 // holds the access lock.
 ContentsTree ReadContentsTree(const HelpSetFiles& files, CheckedContainers* checked);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -1,4 +1,4 @@
-# Writes OUTPUT, a C++ source defining cli::serve::FindWebAsset over the files
+# Writes OUTPUT, a C++ source defining viewer::FindWebAsset over the files
 # listed in INPUTS (separated by "|"), each as a byte array.
 string(REPLACE "|" ";" _inputs "${INPUTS}")
 set(_arrays "")
@@ -32,7 +32,7 @@ set(_source "// Generated at build time from viewer/web/ by embed_web_assets.cma
 
 #include <cstddef>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 ${_arrays}
@@ -55,7 +55,7 @@ std::optional<WebAsset> FindWebAsset(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer
 ")
 file(WRITE "${OUTPUT}.tmp" "${_source}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli::serve {
+namespace viewer {
 
 template <typename Slot>
 class EnginePool {
@@ -74,4 +74,4 @@ class EnginePool {
   std::condition_variable returned_;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -9,7 +9,7 @@
 #include "chmfile.h"
 #include "platform/file_system.h"
 
-namespace cli::serve {
+namespace viewer {
 
 FileCondition CheckHelpFile(const std::u16string& chmPath, CheckedContainers* checked) {
   const std::string native = platform::PathToNative(chmPath);
@@ -46,4 +46,4 @@ std::string_view ConditionReason(FileCondition condition) {
   return "the file cannot be read";
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -8,7 +8,7 @@
 
 class CheckedContainers;
 
-namespace cli::serve {
+namespace viewer {
 
 enum class FileCondition { kReadable, kMissing, kUnreadable, kDamaged };
 
@@ -21,4 +21,4 @@ std::string_view ConditionName(FileCondition condition);
 // The reason in words, for pages: "the file is missing", ...
 std::string_view ConditionReason(FileCondition condition);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -5,7 +5,7 @@
 #include "chmfile.h"
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 std::u16string NamedOrOnly(const CHMFile& file, const std::u16string& named, std::string_view extension) {
@@ -30,4 +30,4 @@ std::u16string ContentsSitemapOf(const CHMFile& file) { return NamedOrOnly(file,
 
 std::u16string IndexSitemapOf(const CHMFile& file) { return NamedOrOnly(file, file.GetIndexFile(), ".hhk"); }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -9,7 +9,7 @@
 
 class CHMFile;
 
-namespace cli::serve {
+namespace viewer {
 
 // Paths inside `file` (open), beginning with "/"; empty when the file has none.
 std::u16string ContentsSitemapOf(const CHMFile& file);
@@ -20,4 +20,4 @@ std::u16string IndexSitemapOf(const CHMFile& file);
 // leading "/".
 std::u16string InnerSitemapPath(std::u16string value);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -11,7 +11,7 @@
 #include "viewer/topic_address.h"
 #include "viewer/viewer_handlers.h"
 
-namespace cli::serve {
+namespace viewer {
 
 // The HTTP library's parsing, routing and answer writing, run on a request the
 // front has already read whole.
@@ -196,4 +196,4 @@ std::string HelpServer::BaseUrl() const { return "http://" + std::string(kLoopba
 
 std::string HelpServer::OpeningUrl() const { return BaseUrl() + "?" + std::string(kTokenParameter) + "=" + token_.Value(); }
 
-}  // namespace cli::serve
+}  // namespace viewer

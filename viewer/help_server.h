@@ -23,7 +23,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetHost;
 class ViewerHandlers;
@@ -78,4 +78,4 @@ class HelpServer {
   int listenError_ = 0;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include "chm/merge_resolver.h"
 
-namespace cli::serve {
+namespace viewer {
 
 HelpSetFiles::HelpSetFiles(std::vector<std::u16string> chmPaths) : paths(std::move(chmPaths)) {}
 
@@ -17,4 +17,4 @@ std::optional<std::size_t> HelpSetFiles::IndexOfReference(std::size_t fromIndex,
   return target->fileIndex;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

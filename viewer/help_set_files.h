@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetFiles {
  public:
@@ -32,4 +32,4 @@ class HelpSetFiles {
   std::vector<std::u16string> paths;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

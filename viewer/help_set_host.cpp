@@ -11,7 +11,7 @@
 #include "viewer/topic_address.h"
 #include "viewer/viewer_json.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Larger internal files are not served: a page, image or style sheet of a help
@@ -139,4 +139,4 @@ std::string HelpSetHost::TopicUrlOf(const std::u16string& msitsUrl) const {
   return inner ? TopicUrl(*index, *inner, parts.suffix) : std::string();
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

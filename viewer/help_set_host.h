@@ -24,7 +24,7 @@
 
 class CHMParser;
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetHost {
  public:
@@ -103,4 +103,4 @@ class HelpSetHost {
   std::vector<IndexKeyword> keywordIndex;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include "viewer/topic_address.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -44,4 +44,4 @@ std::string KeyTopicLinks(std::string_view html, std::string_view prefix) {
   return out;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

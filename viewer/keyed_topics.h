@@ -18,7 +18,7 @@
 
 #include "viewer/access_token.h"
 
-namespace cli::serve {
+namespace viewer {
 
 inline constexpr std::string_view kKeyedTopicRoot = "/key/";
 
@@ -33,4 +33,4 @@ std::optional<std::string> UnkeyedTopicPath(std::string_view path, const AccessT
 // value or CSS url() ("/topic/" right after «=», a quote or «(», spaces between).
 std::string KeyTopicLinks(std::string_view html, std::string_view prefix);
 
-}  // namespace cli::serve
+}  // namespace viewer

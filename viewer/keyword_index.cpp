@@ -11,7 +11,7 @@
 #include "viewer/sitemap_tree.h"
 #include "viewer/topic_address.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Indexes of large reference sets hold some 50,000 keywords.
@@ -138,4 +138,4 @@ std::vector<IndexKeyword> ReadKeywordIndex(const HelpSetFiles& files, CheckedCon
   return flat;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

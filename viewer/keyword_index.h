@@ -14,7 +14,7 @@
 
 class CheckedContainers;
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetFiles;
 
@@ -34,4 +34,4 @@ struct IndexKeyword {
 // holds the access lock.
 std::vector<IndexKeyword> ReadKeywordIndex(const HelpSetFiles& files, CheckedContainers* checked);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Connections a burst of page loads opens before the server thread accepts them.
@@ -51,4 +51,4 @@ std::string ListenFailureText(int port, int error) {
   return "cannot listen on " + where + ": " + std::strerror(error);
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -12,7 +12,7 @@
 
 #include "platform/unique_fd.h"
 
-namespace cli::serve {
+namespace viewer {
 
 struct LoopbackListener {
   platform::UniqueFd socket;  // non-blocking; invalid when listening failed
@@ -25,4 +25,4 @@ LoopbackListener ListenOnLoopback(int port);
 // Why listening on `port` failed, in words for the person who started the server.
 std::string ListenFailureText(int port, int error);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 struct MimeType {
@@ -41,4 +41,4 @@ std::string_view MimeTypeForPath(std::string_view innerPath) {
 
 bool IsHtmlPath(std::string_view innerPath) { return MimeTypeForPath(innerPath) == "text/html"; }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 // "application/octet-stream" for extensions a help file has no business with.
 std::string_view MimeTypeForPath(std::string_view innerPath);
 
 bool IsHtmlPath(std::string_view innerPath);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 bool IsLineBlank(std::string_view line) { return line.empty() || line == "\r"; }
@@ -78,4 +78,4 @@ std::string_view RequestTarget(std::string_view head) {
   return rest.substr(0, rest.find(' '));
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 struct RequestLimits {
   std::size_t maxHeadBytes = 16 * 1024;  // request line and header lines, with their ends
@@ -53,4 +53,4 @@ class RequestHeadScanner {
 // "GET /api/search?q=a HTTP/1.1"); empty when the line has no target.
 std::string_view RequestTarget(std::string_view head);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 void AddCommonHeaders(httplib::Response& response) {
   response.set_header("X-Content-Type-Options", "nosniff");
@@ -20,4 +20,4 @@ bool IsLocalHost(const httplib::Request& request, int port) {
   return name == "127.0.0.1" || name == "localhost";
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

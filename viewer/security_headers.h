@@ -18,7 +18,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace cli::serve {
+namespace viewer {
 
 inline constexpr std::string_view kViewerPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -37,4 +37,4 @@ void AddCommonHeaders(httplib::Response& response);
 // 127.0.0.1 sends its own name and is refused.
 bool IsLocalHost(const httplib::Request& request, int port);
 
-}  // namespace cli::serve
+}  // namespace viewer

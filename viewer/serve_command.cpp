@@ -15,7 +15,7 @@
 #include "platform/control_characters.h"
 #include "platform/wide_string.h"
 
-namespace cli {
+namespace viewer {
 namespace {
 
 constexpr int kExitStopped = 0;
@@ -37,14 +37,14 @@ sigset_t BlockStopSignals() {
 int RunServe(const ServeOptions& options) {
   // Before the first thread starts, since arenas are handed to threads as they
   // first allocate.
-  serve::LimitAllocatorArenas();
-  serve::HelpSetHost host;
+  LimitAllocatorArenas();
+  HelpSetHost host;
   if (!host.Open(options.chmPath, options.synonymsPath)) {
     std::cerr << "chmsearch: " << options.chmPath << ": cannot be opened as a CHM file\n";
     return kExitUnusable;
   }
   const sigset_t stopSignals = BlockStopSignals();
-  std::optional<serve::HelpServer> server;
+  std::optional<HelpServer> server;
   try {
     server.emplace(host);
   } catch (const std::runtime_error& error) {
@@ -54,7 +54,7 @@ int RunServe(const ServeOptions& options) {
   }
   if (!server->Start(options.port)) {
     pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
-    std::cerr << "chmsearch: " << serve::ListenFailureText(options.port, server->ListenError()) << "\n";
+    std::cerr << "chmsearch: " << ListenFailureText(options.port, server->ListenError()) << "\n";
     return kExitUnusable;
   }
   // The title is the help file's text: its control characters must not reach the terminal.
@@ -62,9 +62,9 @@ int RunServe(const ServeOptions& options) {
   std::cout << "Serving " << title << " at " << server->OpeningUrl() << " (port " << server->Port()
             << "); press Ctrl+C to stop" << std::endl;
   // Kept until the server stops: a browser that starts slowly reads it late.
-  const std::optional<serve::LaunchPage> launchPage =
-      options.openBrowser ? serve::LaunchPage::Create(server->OpeningUrl()) : std::nullopt;
-  if (!launchPage || !serve::OpenInBrowser(launchPage->Path())) {
+  const std::optional<LaunchPage> launchPage =
+      options.openBrowser ? LaunchPage::Create(server->OpeningUrl()) : std::nullopt;
+  if (!launchPage || !OpenInBrowser(launchPage->Path())) {
     std::cout << "Open " << server->OpeningUrl() << " in a web browser" << std::endl;
   }
   int signal = 0;
@@ -74,4 +74,4 @@ int RunServe(const ServeOptions& options) {
   return kExitStopped;
 }
 
-}  // namespace cli
+}  // namespace viewer

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace cli {
+namespace viewer {
 
 struct ServeOptions {
   std::string chmPath;  // absolute, as the help set's URLs name it
@@ -16,4 +16,4 @@ struct ServeOptions {
 // 2 when the file cannot be opened or the port cannot be had.
 int RunServe(const ServeOptions& options);
 
-}  // namespace cli
+}  // namespace viewer

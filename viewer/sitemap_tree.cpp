@@ -5,7 +5,7 @@
 #include "chm/sitemap_parser.h"
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // The entry a list opened at `level` belongs to: the last one that is not a merge.
@@ -105,4 +105,4 @@ std::vector<SitemapEntry> ReadSitemapTree(std::string_view text, const SitemapLi
   return reader.Take();
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

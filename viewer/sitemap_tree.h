@@ -16,7 +16,7 @@
 
 #include "chm/sitemap_tokenizer.h"
 
-namespace cli::serve {
+namespace viewer {
 
 // One page an entry leads to: a keyword of an index may name several, each with a
 // title of its own.
@@ -72,4 +72,4 @@ class SitemapTreeReader : public CSitemapTokenizer {
 // `text` fed in the chunks a CHM file's sitemap is read in.
 std::vector<SitemapEntry> ReadSitemapTree(std::string_view text, const SitemapLimits& limits = {});
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -4,7 +4,7 @@
 
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 constexpr std::size_t kMaxFileIndexDigits = 6;
@@ -159,4 +159,4 @@ std::optional<TopicRequest> ParseTopicRequest(std::string_view requestPath) {
   return request;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

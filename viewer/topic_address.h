@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 constexpr std::string_view kTopicPrefix = "/topic/";
 
@@ -64,4 +64,4 @@ struct TopicRequest {
 };
 std::optional<TopicRequest> ParseTopicRequest(std::string_view requestPath);
 
-}  // namespace cli::serve
+}  // namespace viewer

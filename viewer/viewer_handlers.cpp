@@ -14,7 +14,7 @@
 #include "viewer/web_assets.h"
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 // Longer queries are refused: a person types a few words.
@@ -175,4 +175,4 @@ void ViewerHandlers::RedirectToChm(std::size_t fromIndex, const std::string& ref
   response.set_redirect(TopicUrl(*index, *innerPath), 302);
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -10,7 +10,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetHost;
 
@@ -41,4 +41,4 @@ class ViewerHandlers {
   HelpSetHost& host_;
 };
 
-}  // namespace cli::serve
+}  // namespace viewer

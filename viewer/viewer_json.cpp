@@ -7,7 +7,7 @@
 #include "viewer/keyword_index.h"
 #include "platform/wide_string.h"
 
-namespace cli::serve {
+namespace viewer {
 namespace {
 
 using platform::Utf16ToUtf8;
@@ -80,9 +80,9 @@ nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULT
   return {{"query", Utf16ToUtf8(query)}, {"results", array}};
 }
 
-}  // namespace cli::serve
+}  // namespace viewer
 
-namespace cli::serve {
+namespace viewer {
 
 nlohmann::json UnavailableFilesJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions) {
   nlohmann::json files = nlohmann::json::array();
@@ -111,4 +111,4 @@ nlohmann::json IndexJson(const std::vector<IndexKeyword>& keywords) {
   return array;
 }
 
-}  // namespace cli::serve
+}  // namespace viewer

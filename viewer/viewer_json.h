@@ -13,7 +13,7 @@
 
 #include "chmsearch.h"
 
-namespace cli::serve {
+namespace viewer {
 
 class HelpSetHost;
 struct ContentsNode;
@@ -49,4 +49,4 @@ nlohmann::json ContentsJson(const std::vector<ContentsNode>& nodes);
 nlohmann::json ResultsJson(const std::u16string& query, const std::vector<RESULTS_SET>& results,
                            const HelpSetHost& host);
 
-}  // namespace cli::serve
+}  // namespace viewer

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace cli::serve {
+namespace viewer {
 
 struct WebAsset {
   std::string_view content;
@@ -15,4 +15,4 @@ struct WebAsset {
 // The file `name` of the web folder ("index.html", "viewer.js", ...).
 std::optional<WebAsset> FindWebAsset(std::string_view name);
 
-}  // namespace cli::serve
+}  // namespace viewer

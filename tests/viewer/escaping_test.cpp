@@ -13,14 +13,14 @@ using nlohmann::json;
 
 TEST(JsonText, EscapesMarkupCharactersInsideStrings) {
   const json document = {{"title", "<script>alert(\"x\")</script> & more"}};
-  const std::string text = cli::serve::JsonText(document);
+  const std::string text = viewer::JsonText(document);
   EXPECT_EQ(text, R"({"title":"\u003cscript\u003ealert(\"x\")\u003c/script\u003e \u0026 more"})");
   EXPECT_EQ(json::parse(text), document);
 }
 
 TEST(JsonText, ReplacesMalformedText) {
   const json document = {{"title", std::string("bad \xff byte")}};
-  EXPECT_EQ(json::parse(cli::serve::JsonText(document))["title"], "bad \xEF\xBF\xBD byte");
+  EXPECT_EQ(json::parse(viewer::JsonText(document))["title"], "bad \xEF\xBF\xBD byte");
 }
 
 TEST(ScriptTitles, StayEscapedInEveryJsonDocument) {

@@ -73,7 +73,7 @@ MergedFiles MergedFilesOf(const fs::path& root, const fs::path& folder) {
   for (std::size_t i = 1; i < engine.GetSearchSet().size(); ++i) {
     merged.engine.push_back(Relative(engine.GetSearchSet()[i].chmPath, folder));
   }
-  cli::serve::HelpSetHost host(1);
+  viewer::HelpSetHost host(1);
   EXPECT_TRUE(host.Open(root.string(), ""));
   for (const std::size_t index : host.MergedContentsFiles()) {
     if (index != 0) merged.tree.push_back(Relative(host.Files().Path(index), folder));
@@ -135,9 +135,9 @@ TEST(HelpSetModel, SampleSetEngineAndTreeAgree) {
 }
 
 // "name(child,child)" of a contents tree.
-std::string Shape(const std::vector<cli::serve::ContentsNode>& nodes) {
+std::string Shape(const std::vector<viewer::ContentsNode>& nodes) {
   std::string out;
-  for (const cli::serve::ContentsNode& node : nodes) {
+  for (const viewer::ContentsNode& node : nodes) {
     if (!out.empty()) out += ",";
     out += node.name;
     if (!node.children.empty()) out += "(" + Shape(node.children) + ")";
@@ -145,9 +145,9 @@ std::string Shape(const std::vector<cli::serve::ContentsNode>& nodes) {
   return out;
 }
 
-std::size_t CountNodes(const std::vector<cli::serve::ContentsNode>& nodes) {
+std::size_t CountNodes(const std::vector<viewer::ContentsNode>& nodes) {
   std::size_t count = nodes.size();
-  for (const cli::serve::ContentsNode& node : nodes) count += CountNodes(node.children);
+  for (const viewer::ContentsNode& node : nodes) count += CountNodes(node.children);
   return count;
 }
 
@@ -181,7 +181,7 @@ TEST(ContentsTree, SplicesAsADesktopViewerShowsTheSet) {
   for (const Case& c : cases) {
     testing_support::TempDir dir;
     for (const CraftedFile& file : c.files) Write(dir.path(), file);
-    cli::serve::HelpSetHost host(1);
+    viewer::HelpSetHost host(1);
     ASSERT_TRUE(host.Open((dir.path() / c.files.front().path).string(), "")) << c.label;
     EXPECT_EQ(Shape(host.Contents()), c.shape) << c.label;
   }
@@ -205,7 +205,7 @@ TEST(ContentsTree, OnlyTopLevelSitemapOfAKind) {
 TEST(ContentsTree, CorpusSdkSetShowsEveryEntryOfItsSitemaps) {
   const fs::path root = fs::path(CHMSEARCH_CORPUS_DIR) / "htmlhelp_sdk" / "htmlhelp.chm";
   if (!fs::exists(root)) GTEST_SKIP() << "corpus not present";
-  cli::serve::HelpSetHost host(1);
+  viewer::HelpSetHost host(1);
   ASSERT_TRUE(host.Open(root.string(), ""));
   EXPECT_EQ(CountNodes(host.Contents()), 509u);
   std::vector<std::string> merged;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace cli::serve;
+using namespace viewer;
 
 TEST(RewriteChmLinks, TurnsCompiledHelpUrlsInValuesIntoTopicPaths) {
   struct Case {

@@ -78,9 +78,9 @@ TEST(SampleHelpSet, ConcurrentSearchesAndPagesAllGetTheirAnswers) {
 }
 
 TEST(SampleHelpSet, ServerStopsRightAfterItStarts) {
-  cli::serve::HelpSetHost host;
+  viewer::HelpSetHost host;
   ASSERT_TRUE(host.Open(serve_testing::SampleHelpSet().string(), ""));
-  cli::serve::HelpServer server(host);
+  viewer::HelpServer server(host);
   ASSERT_TRUE(server.Start());
   EXPECT_GT(server.Port(), 0);
   EXPECT_FALSE(server.Start());
@@ -91,7 +91,7 @@ TEST(SampleHelpSet, ServerStopsRightAfterItStarts) {
 }
 
 TEST(SampleHelpSet, UnusableFilesAreNotOpened) {
-  cli::serve::HelpSetHost host;
+  viewer::HelpSetHost host;
   EXPECT_FALSE(host.Open("/nonexistent/help.chm", ""));
   EXPECT_FALSE(host.Open(std::string(CHMSEARCH_SOURCE_DIR) + "/README.md", ""));
 }

@@ -128,18 +128,18 @@ TEST_F(ServerSafety, TopicFramesLiveBelowTheKeyedPath) {
 TEST(ServerPort, ASecondServerOnATakenPortIsRefused) {
   RunningViewer first(serve_testing::SampleHelpSet());
   const int port = first.Server().Port();
-  cli::serve::HelpSetHost host(1);
+  viewer::HelpSetHost host(1);
   ASSERT_TRUE(host.Open(serve_testing::SampleHelpSet().string(), ""));
-  cli::serve::HelpServer second(host);
+  viewer::HelpServer second(host);
   EXPECT_FALSE(second.Start(port));
   EXPECT_EQ(second.ListenError(), EADDRINUSE);
-  EXPECT_NE(cli::serve::ListenFailureText(port, EADDRINUSE).find("already in use"), std::string::npos);
+  EXPECT_NE(viewer::ListenFailureText(port, EADDRINUSE).find("already in use"), std::string::npos);
 
-  cli::ServeOptions options;
+  viewer::ServeOptions options;
   options.chmPath = serve_testing::SampleHelpSet().string();
   options.port = port;
   options.openBrowser = false;
-  EXPECT_EQ(cli::RunServe(options), 2);
+  EXPECT_EQ(viewer::RunServe(options), 2);
   // The first server still answers every request itself.
   const httplib::Result response = first.Client().Get("/api/helpset");
   ASSERT_TRUE(response);
@@ -165,11 +165,11 @@ TEST_F(ServerSafety, ARequestIsAnsweredWhileTwoHundredIdleConnectionsAreOpen) {
 }
 
 TEST(ServerLimits, HeadsPastTheirBoundsOrDeadlineAreRefused) {
-  cli::serve::HelpSetHost helpSet(1);
+  viewer::HelpSetHost helpSet(1);
   ASSERT_TRUE(helpSet.Open(serve_testing::SampleHelpSet().string(), ""));
-  cli::serve::FrontLimits limits;
+  viewer::FrontLimits limits;
   limits.headDeadline = std::chrono::milliseconds(300);
-  cli::serve::HelpServer server(helpSet, limits);
+  viewer::HelpServer server(helpSet, limits);
   ASSERT_TRUE(server.Start());
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
   std::string manyLines = "GET / HTTP/1.1\r\n" + host;

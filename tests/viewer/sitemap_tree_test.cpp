@@ -7,9 +7,9 @@
 
 namespace {
 
-using cli::serve::ReadSitemapTree;
-using cli::serve::SitemapEntry;
-using cli::serve::SitemapLimits;
+using viewer::ReadSitemapTree;
+using viewer::SitemapEntry;
+using viewer::SitemapLimits;
 
 std::string Entry(const std::string& name, const std::string& local) {
   return "<LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + name +

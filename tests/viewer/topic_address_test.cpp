@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace cli::serve;
+using namespace viewer;
 
 TEST(NormalizeInnerPath, KeepsPathsInsideTheFile) {
   struct Case {

@@ -28,7 +28,7 @@ TEST_F(TopicServing, PageComesWithTheTopicPolicyAndItsType) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
-  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), cli::serve::kTopicPolicy);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), viewer::kTopicPolicy);
   EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
   EXPECT_NE(page->body.find("Lanterns guide the sailors home"), std::string::npos);
 }
@@ -41,8 +41,8 @@ TEST_F(TopicServing, PagesCarryTheFrameScriptAndMayBeFramedByPagesOfTheSet) {
   ASSERT_TRUE(page);
   EXPECT_NE(page->body.find("chmsearch: 'shown'"), std::string::npos);
   EXPECT_LT(page->body.find("chmsearch: 'shown'"), page->body.rfind("</body>"));
-  EXPECT_EQ(std::string(cli::serve::kTopicPolicy).find("frame-ancestors"), std::string::npos);
-  EXPECT_NE(std::string(cli::serve::kTopicPolicy).find("allow-popups-to-escape-sandbox"), std::string::npos);
+  EXPECT_EQ(std::string(viewer::kTopicPolicy).find("frame-ancestors"), std::string::npos);
+  EXPECT_NE(std::string(viewer::kTopicPolicy).find("allow-popups-to-escape-sandbox"), std::string::npos);
 }
 
 // Under nosniff a browser takes a style sheet only as text/css, and help files
@@ -140,7 +140,7 @@ TEST_F(TopicServing, ViewerPageAndItsFilesAreEmbeddedWithTheViewerPolicy) {
     ASSERT_TRUE(response) << c.path;
     EXPECT_EQ(response->status, 200) << c.path;
     EXPECT_EQ(response->get_header_value("Content-Type"), c.type) << c.path;
-    EXPECT_EQ(response->get_header_value("Content-Security-Policy"), cli::serve::kViewerPolicy) << c.path;
+    EXPECT_EQ(response->get_header_value("Content-Security-Policy"), viewer::kViewerPolicy) << c.path;
     EXPECT_NE(response->body.find(c.part), std::string::npos) << c.path;
   }
 }

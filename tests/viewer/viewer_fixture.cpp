@@ -49,7 +49,7 @@ RunningViewer::RunningViewer(const std::filesystem::path& chmPath) {
   if (!host_.Open(chmPath.string(), std::string(CHMSEARCH_SOURCE_DIR) + "/samples/Resources/synonyms.xml")) {
     throw std::runtime_error("cannot open " + chmPath.string());
   }
-  server_ = std::make_unique<cli::serve::HelpServer>(host_);
+  server_ = std::make_unique<viewer::HelpServer>(host_);
   if (!server_->Start()) throw std::runtime_error("cannot start the server");
   client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
   client_->set_connection_timeout(5);
@@ -62,8 +62,8 @@ RunningViewer::~RunningViewer() {
   server_->Stop();
 }
 
-void Authorize(httplib::Client& client, const cli::serve::HelpServer& server) {
-  client.set_default_headers({{"Cookie", std::string(cli::serve::kTokenCookie) + "=" + server.Token().Value()}});
+void Authorize(httplib::Client& client, const viewer::HelpServer& server) {
+  client.set_default_headers({{"Cookie", std::string(viewer::kTokenCookie) + "=" + server.Token().Value()}});
 }
 
 const std::filesystem::path& TrickyHelpSet() {

@@ -19,18 +19,18 @@ class RunningViewer {
   ~RunningViewer();
 
   httplib::Client& Client() { return *client_; }
-  cli::serve::HelpServer& Server() { return *server_; }
-  cli::serve::HelpSetHost& Host() { return host_; }
+  viewer::HelpServer& Server() { return *server_; }
+  viewer::HelpSetHost& Host() { return host_; }
 
  private:
-  cli::serve::HelpSetHost host_;
-  std::unique_ptr<cli::serve::HelpServer> server_;
+  viewer::HelpSetHost host_;
+  std::unique_ptr<viewer::HelpServer> server_;
   std::unique_ptr<httplib::Client> client_;
 };
 
 // Gives `client` the cookie the server sets for the browser that opens its printed
 // address, which every request needs.
-void Authorize(httplib::Client& client, const cli::serve::HelpServer& server);
+void Authorize(httplib::Client& client, const viewer::HelpServer& server);
 
 // The root file of a fixture help set compiled once per test run: "tricky.chm"
 // (whose title and first topic's title hold "<script>" tags) merging "child.chm".
