@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/help_examples.h"
 #include "cli/lookup_command.h"
+#include "search_flags.h"
 #include "viewer/serve_command.h"
 
 namespace cli {
@@ -94,12 +95,17 @@ CLI::App* AddTitleCommand(CLI::App& app, TitleOptions& options) {
   return command;
 }
 
-void AddSearchFlags(CLI::App& command, SearchOptions& options) {
-  command.add_flag("--prefix", options.prefix, "Match words beginning with each keyword");
-  command.add_flag("--titles-only", options.titlesOnly, "Search topic titles only");
-  command.add_flag("--stem", options.stemming, "Match words with the same stem");
-  command.add_flag("--synonyms", options.synonyms, "Expand words by the synonym list");
-  command.add_flag("--stop-words", options.stopWords, "Drop stop words from the query");
+// One option for each flag of `offered`, in the table's order: each sets its bit in
+// `flags`, and "--name=false" clears it again.
+void AddSearchFlagOptions(CLI::App& command, uint32_t offered, uint32_t& flags) {
+  for (const SearchFlagName& flag : kSearchFlagNames) {
+    if ((offered & flag.bit) == 0) continue;
+    const uint32_t bit = flag.bit;
+    command.add_flag_function(
+        "--" + std::string(flag.option),
+        [&flags, bit](std::int64_t count) { flags = count > 0 ? (flags | bit) : (flags & ~bit); },
+        std::string(flag.summary));
+  }
 }
 
 CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArguments& format, LimitArguments& limit,
@@ -112,7 +118,7 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
   command->add_option("QUERY", options.query, "Query words and \"quoted phrases\"")
       ->required()
       ->option_text(" ");
-  AddSearchFlags(*command, options);
+  AddSearchFlagOptions(*command, kAllSearchFlags, options.flags);
   limit.limitOption = command
                           ->add_option("-n,--limit", limit.text,
                                        "Show the best N hits, 0 for all (default: " +
@@ -138,9 +144,7 @@ CLI::App* AddLookupCommand(CLI::App& app, LookupOptions& options, FormatArgument
       "lookup", "List the topics one word finds in one CHM file's full-text index (a diagnostic)");
   command->add_option("HELP.chm", options.chmPath, "CHM file")->required()->option_text(" ");
   command->add_option("WORD", options.word, "Word to look up")->required()->option_text(" ");
-  command->add_flag("--prefix", options.prefix, "Match index words beginning with the word");
-  command->add_flag("--titles-only", options.titlesOnly, "Only words of topic titles");
-  command->add_flag("--stem", options.stem, "Match words with the same stem");
+  AddSearchFlagOptions(*command, kIndexLookupFlags, options.flags);
   AddFormatOptions(*command, format, {"plain", "json", "tsv"});
   command->footer(kLookupExamples);
   return command;

@@ -10,6 +10,7 @@
 #include "cli/text_layout.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
+#include "search_flags.h"
 
 namespace cli {
 namespace {
@@ -24,16 +25,11 @@ std::string Hex(uint32_t value, int digits) {
 
 std::string FlagNames(uint32_t flags) {
   std::string names;
-  const auto add = [&](uint32_t bit, const char* name) {
-    if ((flags & bit) == 0) return;
+  for (const SearchFlagName& flag : kSearchFlagNames) {
+    if ((flags & flag.bit) == 0) continue;
     if (!names.empty()) names += ", ";
-    names += name;
-  };
-  add(SEARCH_PREFIX_MATCH, "prefix");
-  add(SEARCH_TITLES_ONLY, "titles-only");
-  add(SEARCH_STEMMING, "stemming");
-  add(SEARCH_SYNONYMS, "synonyms");
-  add(SEARCH_STOP_WORDS, "stop-words");
+    names += flag.label;
+  }
   return names;
 }
 

@@ -25,14 +25,6 @@ std::u16string PrepareKeyword(const std::string& word, uint32_t lcid) {
   return platform::Trim(folder.Fold(platform::Trim(platform::ToLower(platform::Utf8ToUtf16(word)))));
 }
 
-uint32_t SearchFlags(const LookupOptions& options) {
-  uint32_t flags = 0;
-  if (options.prefix) flags |= SEARCH_PREFIX_MATCH;
-  if (options.titlesOnly) flags |= SEARCH_TITLES_ONLY;
-  if (options.stem) flags |= SEARCH_STEMMING;
-  return flags;
-}
-
 }  // namespace
 
 int RunLookup(const LookupOptions& options) {
@@ -56,7 +48,7 @@ int RunLookup(const LookupOptions& options) {
     return kExitUnusable;
   }
   CSRTopicInfoArr topics;
-  file.SearchIndex(keyword, topics, 0, 1, SearchFlags(options));
+  file.SearchIndex(keyword, topics, 0, 1, options.flags);
   file.Close();
 
   const bool found = topics.GetCount() > 0;

@@ -2,6 +2,7 @@
 // index, with their per-keyword occurrences; a diagnostic for help authors.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "cli/output_format.h"
@@ -11,9 +12,9 @@ namespace cli {
 struct LookupOptions {
   std::string chmPath;
   std::string word;
-  bool prefix = false;      // words beginning with the keyword
-  bool titlesOnly = false;  // only words indexed from topic titles
-  bool stem = false;        // words with the keyword's stem
+  // SEARCH_* bits of the flag options given, of kIndexLookupFlags: words beginning
+  // with the keyword, only words indexed from topic titles, words with its stem.
+  uint32_t flags = 0;
   // json: {"topics": [{"path", "title", "count", "positions"}, ...]};
   // tsv: path, title, count, positions separated by spaces.
   OutputFormat format = OutputFormat::kPlain;

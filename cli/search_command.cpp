@@ -16,16 +16,6 @@
 namespace cli {
 namespace {
 
-uint32_t FlagsOf(const SearchOptions& options) {
-  uint32_t flags = 0;
-  if (options.prefix) flags |= SEARCH_PREFIX_MATCH;
-  if (options.titlesOnly) flags |= SEARCH_TITLES_ONLY;
-  if (options.stemming) flags |= SEARCH_STEMMING;
-  if (options.synonyms) flags |= SEARCH_SYNONYMS;
-  if (options.stopWords) flags |= SEARCH_STOP_WORDS;
-  return flags;
-}
-
 // Merge warnings and the members a search cannot use; false when none can be.
 bool PrepareHelpSet(CHMParser& engine) {
   WarnAboutMergeNotes(engine);
@@ -83,7 +73,7 @@ int RunSearch(const SearchOptions& options) {
   const std::string query = QueryFromArguments(options.query);
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = platform::Utf8ToUtf16(query);
-  attributes.flags = FlagsOf(options);
+  attributes.flags = options.flags;
   const SearchAnswer answer = RunEngineSearch(engine, attributes, HitsToShow(options));
 
   const SearchListing listing{

@@ -13,6 +13,7 @@
 #include "viewer/viewer_json.h"
 #include "viewer/web_assets.h"
 #include "platform/wide_string.h"
+#include "search_flags.h"
 
 namespace viewer {
 namespace {
@@ -80,8 +81,8 @@ std::string ContentTypeOf(const httplib::Request& request, const std::string& in
 
 uint32_t FlagsOf(const httplib::Request& request) {
   uint32_t flags = 0;
-  for (const SearchFlag& flag : kSearchFlags) {
-    if (request.get_param_value(std::string(flag.name).c_str()) == "1") flags |= flag.bit;
+  for (const SearchFlagName& flag : kSearchFlagNames) {
+    if (request.get_param_value(std::string(flag.jsonName).c_str()) == "1") flags |= flag.bit;
   }
   return flags;
 }

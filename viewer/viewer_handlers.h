@@ -24,8 +24,8 @@ class ViewerHandlers {
   void Contents(const httplib::Request& request, httplib::Response& response) const;
   // "/api/index": the merged keyword index.
   void Index(const httplib::Request& request, httplib::Response& response) const;
-  // "/api/search?q=<query>&prefix=1&...&start=<n>": flags by their names in
-  // kSearchFlags, one page of results from result `start` on, and the count of all.
+  // "/api/search?q=<query>&prefix=1&...&start=<n>": flags by their JSON names
+  // in kSearchFlagNames, one page of results from result `start` on, and the count of all.
   void Search(const httplib::Request& request, httplib::Response& response) const;
   // "/topic/<file index>/<path>": a file of the set, or a redirect for a path that
   // names another CHM file ("/topic/0/other.chm::/page.htm").

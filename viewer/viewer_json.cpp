@@ -6,6 +6,7 @@
 #include "viewer/help_set_host.h"
 #include "viewer/keyword_index.h"
 #include "platform/wide_string.h"
+#include "search_flags.h"
 
 namespace viewer {
 namespace {
@@ -37,9 +38,9 @@ std::string JsonText(const nlohmann::json& json) {
 nlohmann::json HelpSetJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions) {
   const CHM_INFO& info = host.Info();
   nlohmann::json flags = nlohmann::json::array();
-  for (const SearchFlag& flag : kSearchFlags) {
+  for (const SearchFlagName& flag : kSearchFlagNames) {
     // Prefix matching is offered whatever the language, as the tool offers it.
-    if (((info.supportedFlags | SEARCH_PREFIX_MATCH) & flag.bit) != 0) flags.push_back(std::string(flag.name));
+    if (((info.supportedFlags | SEARCH_PREFIX_MATCH) & flag.bit) != 0) flags.push_back(std::string(flag.jsonName));
   }
   nlohmann::json files = nlohmann::json::array();
   for (std::size_t i = 0; i < host.Files().Count(); ++i) {

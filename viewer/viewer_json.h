@@ -4,9 +4,7 @@
 // as \u escapes: a document that is somehow read as HTML still holds no tag.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,20 +18,10 @@ struct ContentsNode;
 struct IndexKeyword;
 enum class FileCondition;
 
-// One search flag as the viewer offers it: its query parameter and bit.
-struct SearchFlag {
-  std::string_view name;
-  uint32_t bit;
-};
-inline constexpr SearchFlag kSearchFlags[] = {
-    {"prefix", SEARCH_PREFIX_MATCH}, {"titles", SEARCH_TITLES_ONLY}, {"stemming", SEARCH_STEMMING},
-    {"synonyms", SEARCH_SYNONYMS},   {"stopwords", SEARCH_STOP_WORDS},
-};
-
 // `json` as text, with "<", ">" and "&" escaped and malformed text replaced.
 std::string JsonText(const nlohmann::json& json);
 
-// {"title", "defaultTopic", "flags": [names of the flags offered],
+// {"title", "defaultTopic", "flags": [JSON names (search_flags.h) of the flags offered],
 //  "files": [{"name", "title", "state", "reason"?}, ...]}: the files as they are
 // now, as `conditions` (one per file) says.
 nlohmann::json HelpSetJson(const HelpSetHost& host, const std::vector<FileCondition>& conditions);
