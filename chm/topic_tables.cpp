@@ -1,8 +1,11 @@
 #include "chm/topic_tables.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include "byte_reader.h"
+#include "platform/wide_string.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ constexpr uint64_t kUrlTableEntrySize = 12;
 constexpr uint64_t kUrlStringPathAt = 8;
 constexpr uint64_t kMaxStringBytes = 1024;
 constexpr char16_t kUntitled[] = u"Untitled in index";
+constexpr uint32_t kUnresolvable = std::numeric_limits<uint32_t>::max();
 
 // The string the bytes start with: up to the first NUL or the end of the bytes.
 std::string_view LeadingString(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
@@ -45,5 +49,93 @@ bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t to
   const std::string titleBytes = file.RetrieveBytes(units.strings, titleOffset, kMaxStringBytes);
   title = titleBytes.empty() ? std::u16string(kUntitled) : file.DecodeText(LeadingString(titleBytes));
   path = file.DecodeText(LeadingString(pathBytes));
+  return true;
+}
+
+std::string_view ChmUnitPieces::Read(uint64_t start, uint64_t count, std::string& spill) {
+  if (start >= unit_.length) return {};
+  const uint64_t wanted = std::min<uint64_t>(count, unit_.length - start);
+  // Piece boundaries count from the unit's place in its section; where that sum
+  // would wrap, the unit is read as it is asked for.
+  if (unit_.start > std::numeric_limits<uint64_t>::max() - unit_.length) {
+    spill = file_->RetrieveBytes(unit_, start, wanted);
+    return spill;
+  }
+  const std::string& first = Piece(start);
+  const uint64_t firstBegin = PieceBegin(start);
+  const uint64_t inFirst = start - firstBegin;
+  if (inFirst >= first.size()) return {};
+  if (first.size() - inFirst >= wanted) return std::string_view(first).substr(static_cast<size_t>(inFirst), static_cast<size_t>(wanted));
+  // The bytes run on into later pieces: gathered while each piece was read whole,
+  // as one read of the unit stops where the file stops giving bytes.
+  spill.assign(first, static_cast<size_t>(inFirst), std::string::npos);
+  uint64_t at = firstBegin + first.size();
+  bool whole = at == PieceEnd(start);
+  while (spill.size() < wanted && whole && at < unit_.length) {
+    const std::string& next = Piece(at);
+    spill.append(next, 0, static_cast<size_t>(wanted - spill.size()));
+    whole = at + next.size() == PieceEnd(at);
+    at += next.size();
+  }
+  return spill;
+}
+
+const std::string& ChmUnitPieces::Piece(uint64_t offset) {
+  const uint64_t begin = PieceBegin(offset);
+  const auto [slot, added] = pieces_.try_emplace(begin);
+  if (added) slot->second = file_->RetrieveBytes(unit_, begin, PieceEnd(offset) - begin);
+  return slot->second;
+}
+
+uint64_t ChmUnitPieces::PieceBegin(uint64_t offset) const {
+  const uint64_t inSection = unit_.start + offset;
+  const uint64_t alignedBegin = inSection - inSection % kPieceSize;
+  return alignedBegin < unit_.start ? 0 : alignedBegin - unit_.start;
+}
+
+uint64_t ChmUnitPieces::PieceEnd(uint64_t offset) const {
+  const uint64_t inSection = unit_.start + offset;
+  const uint64_t alignedEnd = inSection - inSection % kPieceSize + kPieceSize;
+  return std::min<uint64_t>(alignedEnd - unit_.start, unit_.length);
+}
+
+TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units)
+    : file_(&file),
+      topicCount_(units.topics.length / kTopicEntrySize),
+      topics_(file, units.topics),
+      strings_(file, units.strings),
+      urlTable_(file, units.urlTable),
+      urlStrings_(file, units.urlStrings) {}
+
+const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
+  const auto [slot, added] = slots_.try_emplace(topic, kUnresolvable);
+  if (!added) return slot->second == kUnresolvable ? nullptr : resolved_[slot->second].get();
+  auto resolved = std::make_unique<ResolvedTopic>();
+  if (!ReadTopic(topic, *resolved)) return nullptr;
+  slot->second = static_cast<uint32_t>(resolved_.size());
+  resolved_.push_back(std::move(resolved));
+  return resolved_.back().get();
+}
+
+bool TopicTables::ReadTopic(uint64_t topic, ResolvedTopic& resolved) {
+  if (topic >= topicCount_) return false;
+  ByteReader entry(topics_.Read(topic * kTopicEntrySize, kTopicEntrySize, spill_));
+  uint32_t titleOffset = 0;
+  uint32_t urlTableOffset = 0;
+  if (!entry.U32At(4, titleOffset) || !entry.U32At(8, urlTableOffset)) return false;
+
+  uint32_t urlStringOffset = 0;
+  if (!ByteReader(urlTable_.Read(urlTableOffset, kUrlTableEntrySize, spill_)).U32At(8, urlStringOffset)) {
+    return false;
+  }
+
+  const std::string_view pathBytes =
+      urlStrings_.Read(uint64_t{urlStringOffset} + kUrlStringPathAt, kMaxStringBytes, spill_);
+  if (pathBytes.empty()) return false;
+  resolved.path = file_->DecodeText(LeadingString(pathBytes));
+
+  const std::string_view titleBytes = strings_.Read(titleOffset, kMaxStringBytes, spill_);
+  resolved.title = titleBytes.empty() ? std::u16string(kUntitled) : file_->DecodeText(LeadingString(titleBytes));
+  resolved.pathKey = platform::ToLower(resolved.path);
   return true;
 }

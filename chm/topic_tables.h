@@ -2,12 +2,18 @@
 // topic table "/#TOPICS", the string table "/#STRINGS", the URL table "/#URLTBL"
 // and the URL string table "/#URLSTR".
 //
-// Nothing is cached: every topic costs a few small reads, so a lookup that meets
-// the same topic in several location lists resolves it each time.
+// ResolveTopic reads the four tables afresh for every topic. A search, which meets
+// thousands of topics and the same topic in several location lists, goes through
+// a TopicTables instead: it reads each part of a table once and each topic's
+// strings once, and gives the same answers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "chmfile.h"
 
@@ -27,3 +33,65 @@ bool ResolveTopicTables(const CHMFile& file, TopicTableUnits& units);
 // come back exactly as stored.
 bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t topic,
                   std::u16string& title, std::u16string& path);
+
+// The bytes of one internal file, read in pieces of a fixed size that are kept
+// once read. The pieces are aligned to the file's place in its content section,
+// so that a piece of a compressed table is whole compression blocks from a reset
+// point: chmlib decompresses each block once, where small reads all over a table
+// make it decompress a block's predecessor again for every block they land in.
+class ChmUnitPieces {
+ public:
+  ChmUnitPieces(const CHMFile& file, const chmUnitInfo& unit) : file_(&file), unit_(unit) {}
+
+  // What file.RetrieveBytes(unit, start, count) gives: a view into a kept piece
+  // when the bytes lie in one, else into `spill`, which then holds them.
+  std::string_view Read(uint64_t start, uint64_t count, std::string& spill);
+
+ private:
+  static constexpr uint64_t kPieceSize = 64 * 1024;
+
+  // The piece holding unit offset `offset`, read when first asked for. Shorter
+  // than the piece's span when the file could not give all of it.
+  const std::string& Piece(uint64_t offset);
+  // Where, in unit offsets, the piece holding `offset` begins and ends.
+  uint64_t PieceBegin(uint64_t offset) const;
+  uint64_t PieceEnd(uint64_t offset) const;
+
+  const CHMFile* file_;
+  chmUnitInfo unit_;
+  std::unordered_map<uint64_t, std::string> pieces_;
+};
+
+// One topic's strings, as ResolveTopic gives them, and the path lower-cased
+// (A-Z only): the form topics are found by in a topic set.
+struct ResolvedTopic {
+  std::u16string title;
+  std::u16string path;
+  std::u16string pathKey;
+};
+
+// The topic tables of one open file for the length of one search (the file must
+// stay open): each topic is resolved once, its tables read piece by piece.
+class TopicTables {
+ public:
+  TopicTables(const CHMFile& file, const TopicTableUnits& units);
+
+  // The topic's title and path; null when ResolveTopic would fail. The record
+  // lives as long as this object.
+  const ResolvedTopic* Resolve(uint64_t topic);
+
+ private:
+  // ResolveTopic's steps over the kept pieces.
+  bool ReadTopic(uint64_t topic, ResolvedTopic& resolved);
+
+  const CHMFile* file_;
+  uint64_t topicCount_;
+  ChmUnitPieces topics_;
+  ChmUnitPieces strings_;
+  ChmUnitPieces urlTable_;
+  ChmUnitPieces urlStrings_;
+  // Topic number -> its record in `resolved_`, or kUnresolvable.
+  std::unordered_map<uint64_t, uint32_t> slots_;
+  std::vector<std::unique_ptr<ResolvedTopic>> resolved_;
+  std::string spill_;
+};

@@ -6,6 +6,7 @@
 #include "engine/file_facts_cache.h"
 #include "engine/msits_url.h"
 #include "engine/result_order.h"
+#include "fts/search_index.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
@@ -101,9 +102,11 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
     const std::optional<platform::FileIdentity> openedAs = IdentityBeforeOpen(element.chmPath);
     if (file.Open(element.chmPath, ContainerVerdicts())) {
       const int32_t count = keywords.GetCount();
+      // One IndexSearch for all keywords: they share the topic tables it reads.
+      IndexSearch index(file);
       for (int32_t i = 0; i < count; ++i) {
         const std::u16string word = platform::Trim(charFolder->Fold(keywords.GetWord(i)));
-        file.SearchIndex(word, topics, i, count, searchFlags);
+        index.SearchIndex(word, topics, i, count, searchFlags);
       }
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.

@@ -13,8 +13,8 @@ namespace {
 
 enum class LeafOutcome { kEnded, kRanToEnd, kRanToEndMayContinue };
 
-LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header,
-                        WordTreeNode& leaf, IndexWordEncoding& encoding, LeafWordMatcher& matcher,
+LeafOutcome ScanOneLeaf(const CHMFile& file, const chmUnitInfo& index, TopicTables& tables,
+                        const FtsIndexHeader& header, WordTreeNode& leaf, IndexWordEncoding& encoding, LeafWordMatcher& matcher,
                         CSRTopicInfoArr& topicSet, KeywordSlot slot) {
   encoding.Learn(leaf);
   FrontCodedWord word;
@@ -28,7 +28,7 @@ LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsInd
       case LeafWordMatcher::Verdict::kEnd: return LeafOutcome::kEnded;
       case LeafWordMatcher::Verdict::kMatch:
         // A list that fails to decode costs only its own topics.
-        DecodeLocations(file, units, header.codes,
+        DecodeLocations(file, index, tables, header.codes,
                         {entry.documentCount, entry.listSize, entry.listOffset, entry.context != 0}, topicSet,
                         slot);
         break;
@@ -42,19 +42,19 @@ LeafOutcome ScanOneLeaf(const CHMFile& file, const FtsUnits& units, const FtsInd
 
 }  // namespace
 
-bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header, uint32_t firstLeaf,
-                IndexWordEncoding& encoding, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
-                KeywordSlot slot) {
+bool ScanLeaves(const CHMFile& file, const chmUnitInfo& index, TopicTables& tables, const FtsIndexHeader& header,
+                uint32_t firstLeaf, IndexWordEncoding& encoding, LeafWordMatcher& matcher,
+                CSRTopicInfoArr& topicSet, KeywordSlot slot) {
   if (header.nodeLength == 0) return false;
   // Offset 0 is the index header: a next-leaf offset of 0 ends the chain.
   std::unordered_set<uint32_t> scanned{0};
-  const uint64_t maxLeaves = units.index.length / header.nodeLength + 1;
+  const uint64_t maxLeaves = index.length / header.nodeLength + 1;
   uint32_t offset = firstLeaf;
   for (uint64_t leaves = 0; leaves < maxLeaves && scanned.insert(offset).second; ++leaves) {
-    const std::string bytes = file.RetrieveBytes(units.index, offset, header.nodeLength);
+    const std::string bytes = file.RetrieveBytes(index, offset, header.nodeLength);
     if (bytes.empty()) return leaves > 0;
     WordTreeNode leaf(bytes, header.nodeLength, WordTreeNode::Kind::kLeaf);
-    if (ScanOneLeaf(file, units, header, leaf, encoding, matcher, topicSet, slot) !=
+    if (ScanOneLeaf(file, index, tables, header, leaf, encoding, matcher, topicSet, slot) !=
         LeafOutcome::kRanToEndMayContinue) {
       break;
     }

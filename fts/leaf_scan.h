@@ -19,6 +19,6 @@ struct FtsIndexHeader;
 
 // False when the first leaf cannot be read. `encoding` is the one the matcher
 // compares in; the leaves read teach it.
-bool ScanLeaves(const CHMFile& file, const FtsUnits& units, const FtsIndexHeader& header, uint32_t firstLeaf,
-                IndexWordEncoding& encoding, LeafWordMatcher& matcher, CSRTopicInfoArr& topicSet,
-                KeywordSlot slot);
+bool ScanLeaves(const CHMFile& file, const chmUnitInfo& index, TopicTables& tables, const FtsIndexHeader& header,
+                uint32_t firstLeaf, IndexWordEncoding& encoding, LeafWordMatcher& matcher,
+                CSRTopicInfoArr& topicSet, KeywordSlot slot);

@@ -40,3 +40,8 @@ struct KeywordSlot {
 // before that stay in the set.
 bool DecodeLocations(const CHMFile& file, const FtsUnits& units, const LocationCodes& codes,
                      const LocationListRef& list, CSRTopicInfoArr& topicSet, KeywordSlot slot);
+// The same, with titles and paths from `tables`, which a lookup shares between
+// all its lists (and a search between all its lookups in the file).
+bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables& tables,
+                     const LocationCodes& codes, const LocationListRef& list, CSRTopicInfoArr& topicSet,
+                     KeywordSlot slot);

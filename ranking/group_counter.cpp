@@ -10,8 +10,10 @@ namespace {
 
 constexpr int32_t kPhraseWordLimit = CSQKeywordInfoArr::kMaxPhraseWords;
 
-void CountGroupsOfTopic(const CSQKeywordInfoArr& query, const std::vector<KEYWORD_OCC_INFO>& occurrences,
-                        CSRTopicInfo& topic) {
+// Reads the topic's occurrences while it fills the counts and the map, which are
+// other members, then empties them.
+void CountGroupsOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
+  const std::vector<KEYWORD_OCC_INFO>& occurrences = topic.occurrences;
   const int32_t groupTotal = query.GetLastGroup() + 1;
   if (groupTotal > 0) topic.groupCounts.insert(topic.groupCounts.end(), static_cast<size_t>(groupTotal), 0u);
   for (size_t k = 0; k < occurrences.size(); ++k) {
@@ -35,12 +37,5 @@ void CountGroupsOfTopic(const CSQKeywordInfoArr& query, const std::vector<KEYWOR
 }  // namespace
 
 void CountGroups(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics) {
-  CSRTopicInfo topic;
-  std::vector<KEYWORD_OCC_INFO> occurrences;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
-    topics.GetOccurrences(index, occurrences);
-    CountGroupsOfTopic(query, occurrences, topic);
-    topics.SetAt(index, topic);
-  }
+  for (CSRTopicInfo& topic : topics.Elements()) CountGroupsOfTopic(query, topic);
 }

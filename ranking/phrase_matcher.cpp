@@ -83,10 +83,5 @@ void MatchPhrasesOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
 }  // namespace
 
 void FindPhraseMatches(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics) {
-  CSRTopicInfo topic;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
-    MatchPhrasesOfTopic(query, topic);
-    topics.SetAt(index, topic);
-  }
+  for (CSRTopicInfo& topic : topics.Elements()) MatchPhrasesOfTopic(query, topic);
 }

@@ -51,12 +51,7 @@ void CSRRanker::Rank(CSRTopicInfoArr& topics) {
 
 void CSRRanker::ScoreTitles(CSRTopicInfoArr& topics) const {
   const CSRTitleScorer scorer(*query);
-  CSRTopicInfo topic;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
-    topic.rank = scorer.Score(topic.title);
-    topics.SetAt(index, topic);
-  }
+  for (CSRTopicInfo& topic : topics.Elements()) topic.rank = scorer.Score(topic.title);
 }
 
 void CSRRanker::CountTopics(CSRTopicInfoArr& topics) {
@@ -65,9 +60,7 @@ void CSRRanker::CountTopics(CSRTopicInfoArr& topics) {
   groupTotals.insert(groupTotals.end(), groupCount, 0);
   groupTopicCounts.insert(groupTopicCounts.end(), groupCount, 0);
   const bool titlesOnly = (flags & SEARCH_TITLES_ONLY) != 0;
-  CSRTopicInfo topic;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
+  for (CSRTopicInfo& topic : topics.Elements()) {
     bool allPresent = true;
     for (size_t g = 0; g < topic.groupCounts.size() && g < groupTotals.size(); ++g) {
       const uint32_t count = topic.groupCounts[g];
@@ -81,7 +74,6 @@ void CSRRanker::CountTopics(CSRTopicInfoArr& topics) {
     if (!allPresent || titlesOnly) continue;
     int32_t chains = 0;
     topic.rank += AllGroupsInOrder(topic, lastGroup, chains) ? kInOrderBonus : kAllGroupsBonus;
-    topics.SetAt(index, topic);
   }
 }
 
@@ -103,25 +95,20 @@ void CSRRanker::ComputeWeights(int32_t groupCount, int32_t collectionSize) {
 
 void CSRRanker::ScoreContent(CSRTopicInfoArr& topics) {
   ComputeWeights(query->GetLastGroup() + 1, topics.GetTopicTotal());
-  CSRTopicInfo topic;
   double best = 0.0;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
+  for (CSRTopicInfo& topic : topics.Elements()) {
     double score = 0.0;
     for (size_t g = 0; g < topic.groupCounts.size() && g < groupWeights.size(); ++g) {
       score += static_cast<double>(topic.groupCounts[g]) * groupWeights[g];
     }
     topic.contentScore = score;
     if (score > best) best = score;
-    topics.SetAt(index, topic);
   }
   // Without any positive score the unscaled sums stay, and ranks come from titles
   // and the bonus alone.
   if (best <= 0.0) return;
-  for (int32_t index = 0; index < topics.GetCount(); ++index) {
-    topics.GetAt(index, topic);
+  for (CSRTopicInfo& topic : topics.Elements()) {
     topic.contentScore = topic.contentScore / best * kBestContentScore;
     topic.rank += topic.contentScore;
-    topics.SetAt(index, topic);
   }
 }

@@ -40,19 +40,25 @@ void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u1
   query->SpaceCjkText(text);
   text = query->NormalizePunctuation(text);
   words.clear();
-  while (!text.empty()) {
-    text = platform::Trim(text);
-    std::u16string word;
-    const size_t space = text.find(u' ');
-    if (space == std::u16string::npos) {
-      word.swap(text);
-    } else {
-      word = text.substr(0, space);
-      text.erase(0, space + 1);
-    }
-    word = platform::Trim(word);
+  // Walks the text by index instead of cutting it down word by word: trims the
+  // rest at both ends, takes what stands before its first space (U+0020) as the
+  // next word, trimmed, and goes on after that space.
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end) {
+    while (begin < end && platform::IsWhiteSpace(text[begin])) ++begin;
+    while (end > begin && platform::IsWhiteSpace(text[end - 1])) --end;
+    if (begin == end) break;
+    const size_t space = text.find(u' ', begin);
+    const size_t wordEnd = space < end ? space : end;
+    size_t last = wordEnd;
+    while (last > begin && platform::IsWhiteSpace(text[last - 1])) --last;
     // Only a title of white space alone yields an empty word, and no keyword is empty.
-    if (!word.empty()) words.push_back(platform::ToLower(word));
+    if (last > begin) {
+      std::u16string& word = words.emplace_back(text, begin, last - begin);
+      for (char16_t& c : word) c = platform::ToLowerAscii(c);
+    }
+    begin = space < end ? space + 1 : end;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "ranking/topic_info_arr.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 #include "platform/wide_string.h"
 
@@ -17,16 +17,24 @@ bool PathLess(const CSRTopicInfo& topic, const std::u16string& path) {
 
 void CSRTopicInfoArr::Settle() const {
   if (waiting.empty()) return;
-  std::stable_sort(waiting.begin(), waiting.end(), [](const CSRTopicInfo& a, const CSRTopicInfo& b) {
-    return platform::CompareNoCase(a.path, b.path) < 0;
-  });
+  // The waiting topics are ordered through their lower-cased paths, kept as the
+  // keys of `waitingByPath`: comparing those is comparing the paths ignoring case,
+  // and the topics themselves move only once, to their place. No two keys are
+  // equal, so no order among equals is left to the sort.
+  std::vector<std::pair<const std::u16string*, size_t>> order;
+  order.reserve(waitingByPath.size());
+  for (const auto& [key, slot] : waitingByPath) order.emplace_back(&key, slot);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
   std::vector<CSRTopicInfo> merged;
   merged.reserve(topics.size() + waiting.size());
-  std::merge(std::make_move_iterator(topics.begin()), std::make_move_iterator(topics.end()),
-             std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()),
-             std::back_inserter(merged), [](const CSRTopicInfo& a, const CSRTopicInfo& b) {
-               return platform::CompareNoCase(a.path, b.path) < 0;
-             });
+  size_t kept = 0;
+  for (const auto& [key, slot] : order) {
+    while (kept < topics.size() && platform::CompareNoCase(topics[kept].path, *key) <= 0) {
+      merged.push_back(std::move(topics[kept++]));
+    }
+    merged.push_back(std::move(waiting[slot]));
+  }
+  while (kept < topics.size()) merged.push_back(std::move(topics[kept++]));
   topics = std::move(merged);
   waiting.clear();
   waitingByPath.clear();
@@ -37,12 +45,17 @@ const std::vector<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
   return topics;
 }
 
+std::span<CSRTopicInfo> CSRTopicInfoArr::Elements() {
+  Settle();
+  return topics;
+}
+
 int32_t CSRTopicInfoArr::GetCount() const {
   Settle();
   return static_cast<int32_t>(topics.size());
 }
 
-CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path) {
+CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const std::u16string& pathKey) {
   if (!orderedByPath) Settle();
   bool found = false;
   const size_t at = Position(path, found);
@@ -50,7 +63,7 @@ CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path) {
   if (!orderedByPath) {
     return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
   }
-  const auto [slot, added] = waitingByPath.try_emplace(platform::ToLower(path), waiting.size());
+  const auto [slot, added] = waitingByPath.try_emplace(pathKey, waiting.size());
   if (added) waiting.emplace_back();
   return waiting[slot->second];
 }
@@ -142,12 +155,22 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, cons
                                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                                std::span<const uint16_t> deltas) {
   if (title.empty() || path.empty()) return;
+  RecordKeywordOccurrences(title, path, platform::ToLower(path), keywordIndex, keywordCount, titleWord, deltas);
+}
+
+void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
+                                               const std::u16string& pathKey, int32_t keywordIndex,
+                                               int32_t keywordCount, bool titleWord,
+                                               std::span<const uint16_t> deltas) {
+  if (title.empty() || path.empty()) return;
   if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
   // Updated in place: the same as copying the element out, changing it and
   // putting it back, without copying its positions for every list.
-  CSRTopicInfo& topic = TopicToRecord(path);
-  topic.title = title;
-  topic.path = path;
+  CSRTopicInfo& topic = TopicToRecord(path, pathKey);
+  // Usually the strings the element holds already; assigning equal strings would
+  // cost a copy each.
+  if (topic.title != title) topic.title = title;
+  if (topic.path != path) topic.path = path;
   if (topic.occurrences.size() < static_cast<size_t>(keywordCount)) {
     topic.occurrences.resize(static_cast<size_t>(keywordCount));
   }

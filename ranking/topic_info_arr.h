@@ -55,13 +55,21 @@ class CSRTopicInfoArr {
   void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
                                 int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                 std::span<const uint16_t> deltas);
+  // The same, for a reader that has the path lower-cased (A-Z) already: `pathKey`
+  // must be that form of `path`.
+  void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
+                                const std::u16string& pathKey, int32_t keywordIndex, int32_t keywordCount,
+                                bool titleWord, std::span<const uint16_t> deltas);
 
   const std::vector<CSRTopicInfo>& Topics() const;
+  // The elements, for passes that change them where they stand. Such a pass must
+  // leave every path as it is: the order and lookups rely on it.
+  std::span<CSRTopicInfo> Elements();
 
  private:
   // The element RecordKeywordOccurrences updates: found by path, or a fresh one
   // (waiting to be merged while the order holds).
-  CSRTopicInfo& TopicToRecord(const std::u16string& path);
+  CSRTopicInfo& TopicToRecord(const std::u16string& path, const std::u16string& pathKey);
   // Merges the waiting topics into `topics`.
   void Settle() const;
   // Where an element with `path` is or would be inserted; `found` tells which.

@@ -1,0 +1,37 @@
+// Keyword lookups in the full-text index of one open CHM file.
+//
+// CHMFile::SearchIndex looks one keyword up on its own. A search looks every
+// keyword of its query up in the same file, one after the other: an IndexSearch
+// resolves the index and the topic tables once for all of them, and they share
+// what the topic tables have read, so a topic that several keywords (or the many
+// words of a prefix) lead to is resolved once. The results are the same.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "chm/topic_tables.h"
+
+class CHMFile;
+class CSRTopicInfoArr;
+
+class IndexSearch {
+ public:
+  // `file` must stay open while the object is used.
+  explicit IndexSearch(const CHMFile& file) : file_(&file) {}
+
+  // What CHMFile::SearchIndex does with the same arguments.
+  bool SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
+                   int32_t keywordCount, uint32_t searchFlags);
+
+ private:
+  // Resolves the index and the topic tables on the first lookup; false when one
+  // of them is missing.
+  bool Prepare();
+
+  const CHMFile* file_;
+  bool prepared_ = false;
+  chmUnitInfo index_{};
+  std::optional<TopicTables> tables_;
+};
