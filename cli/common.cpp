@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/chm_diagnosis.h"
+#include "chm/chm_diagnosis.h"
 #include "cli/commands.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "chmfile.h"
-#include "cli/chm_diagnosis.h"
+#include "chm/chm_diagnosis.h"
 #include "cli/text_layout.h"
-#include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
@@ -19,14 +17,10 @@ std::string ReasonOf(const HelpSetMember& member) {
   return member.opens ? kNoFullTextIndex : "cannot be opened as a CHM file";
 }
 
-HelpSetMember Examine(CHMParser& engine, const std::u16string& path) {
-  HelpSetMember member;
-  member.chmPath = PrintableText(path);
-  ChmAccessGuard guard(engine);
-  CHMFile file;
-  member.opens = file.Open(path);
-  member.hasIndex = member.opens && HasFullTextIndex(file);
-  return member;
+HelpSetMember MemberOf(const CHMParser::SEARCHSETINFO& element) {
+  return {.chmPath = PrintableText(element.chmPath),
+          .opens = element.opened,
+          .hasIndex = element.opened && element.hasFullTextIndex};
 }
 
 void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
@@ -51,11 +45,9 @@ void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
 
 }  // namespace
 
-std::vector<HelpSetMember> ExamineHelpSet(CHMParser& engine) {
+std::vector<HelpSetMember> ExamineHelpSet(const CHMParser& engine) {
   std::vector<HelpSetMember> members;
-  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
-    members.push_back(Examine(engine, element.chmPath));
-  }
+  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) members.push_back(MemberOf(element));
   return members;
 }
 

@@ -16,8 +16,9 @@ struct HelpSetMember {
   bool hasIndex = false;  // meaningful only when the file opens
 };
 
-// Opens each file of the engine's search set once, under the access lock.
-std::vector<HelpSetMember> ExamineHelpSet(CHMParser& engine);
+// The files of the engine's search set as discovery found them; nothing is opened
+// again.
+std::vector<HelpSetMember> ExamineHelpSet(const CHMParser& engine);
 
 // A warning on standard error for each merge entry that names a missing file, a
 // file that is not a CHM file, or a cycle.

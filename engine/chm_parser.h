@@ -31,6 +31,10 @@ class CHMParser {
   struct SEARCHSETINFO {
     std::u16string chmPath;       // file-system path of the CHM file
     std::u16string contentsPath;  // sitemap inside it named by the merge entry; empty for the root
+    // What discovery found when it read the file, for tools that explain a help set
+    // without opening every file again. A search opens each file anew all the same.
+    bool opened = false;
+    bool hasFullTextIndex = false;  // meaningful only when it opened
   };
 
   // Why discovery passed over a merge entry; for tools that explain a help set.
@@ -99,6 +103,10 @@ class CHMParser {
   static bool HasChmExtension(std::u16string_view path);
   static bool SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
                              std::u16string& topicPath);
+  // A keyword in the form a search looks it up in each file's index: lower-cased
+  // (A-Z) and trimmed as the query parser leaves its words, folded for `folder`'s
+  // language and trimmed again. For hosts that look one word up themselves.
+  static std::u16string IndexKeyword(std::u16string_view word, const CCharFolder& folder);
 
   // For hosts that search the same help set many times: with `keep`, the container
   // check's verdict and the topic count of each file's table of contents are kept
@@ -124,6 +132,9 @@ class CHMParser {
                        std::vector<std::u16string>& names,
                        std::vector<std::u16string>& subContents);
   bool IsInSearchSet(const std::u16string& path) const;
+  // Records on the element of `path` whether discovery could open it (`file` is
+  // null when not) and whether it holds a full-text index.
+  void NoteWhatOpened(const std::u16string& path, const CHMFile* file);
   // Adds the open `file` to cutShortFiles when the container check found it cut short.
   void NoteWhetherCutShort(const CHMFile& file);
   std::u16string RootPathFromContents(const std::u16string& namedPath,

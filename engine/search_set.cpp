@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "chm/chm_diagnosis.h"
 #include "chm/merge_resolver.h"
 #include "chmfile.h"
 #include "engine/chm_access_guard.h"
@@ -42,12 +43,7 @@ std::u16string SitemapReadBy(const std::u16string& chmPath, const std::u16string
 
 }  // namespace
 
-bool CHMParser::HasChmExtension(std::u16string_view path) {
-  const size_t slash = path.rfind(platform::kPathSeparator);
-  const size_t dot = path.rfind(u'.');
-  const bool dotInName = dot != std::u16string_view::npos && (slash == std::u16string_view::npos || dot > slash);
-  return dotInName && platform::EqualsNoCase(path.substr(dot), u".chm");
-}
+bool CHMParser::HasChmExtension(std::u16string_view path) { return HasChmFileName(path); }
 
 bool CHMParser::ValidateChmFile(const std::u16string& path) {
   if (!HasChmExtension(path)) return false;
@@ -103,6 +99,14 @@ bool CHMParser::IsInSearchSet(const std::u16string& path) const {
   return false;
 }
 
+// Discovery reads each file right after adding it, so the element is the last one;
+// a file read again for another of its sitemaps was noted the first time.
+void CHMParser::NoteWhatOpened(const std::u16string& path, const CHMFile* file) {
+  if (searchSet.empty() || searchSet.back().chmPath != path) return;
+  searchSet.back().opened = file != nullptr;
+  searchSet.back().hasFullTextIndex = file != nullptr && HasFullTextIndex(*file);
+}
+
 // `names` receives the file-system path each merge entry leads to, as the shared
 // merge resolver finds it, so that hosts resolving the same entries name the same
 // files.
@@ -115,7 +119,9 @@ void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string
   {
     ChmAccessGuard guard(*this);
     CHMFile file;
-    if (file.Open(path)) {
+    const bool opened = file.Open(path);
+    NoteWhatOpened(path, opened ? &file : nullptr);
+    if (opened) {
       NoteWhetherCutShort(file);
       file.GetMergeValues(values, contentsPath);
     }

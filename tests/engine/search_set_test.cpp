@@ -204,6 +204,30 @@ TEST(SearchSet, RejectedPathsKeepThePreviousSet) {
   }
 }
 
+// What discovery found of each file, so that a tool can tell which files a search
+// can use without opening every one again: "name:opened,index" for each file.
+TEST(SearchSet, RecordsWhetherEachFileOpenedAndHasAnIndex) {
+  TempDir dir;
+  auto bare = SimpleChm("bare");
+  bare.extraOptions += "Full-text search=No\n";
+  CompileChm(dir.path(), bare);
+  CompileChm(dir.path(), SimpleChm("p", {"bare.chm::/bare.hhc", "broken.chm::/b.hhc"}));
+  dir.Write("broken.chm", "ITSF and nothing after it");
+  WriteTocChm(dir.path() / "part1.chm", "gone.chm::/toc.hhc", {});
+  const auto states = [&](const char* named) {
+    CHMParser engine;
+    EXPECT_TRUE(engine.SetSearchSet(W(dir.path() / named)));
+    std::string text;
+    for (const auto& element : engine.GetSearchSet()) {
+      text += std::filesystem::path(platform::Utf16ToUtf8(element.chmPath)).filename().string() + ":" +
+              (element.opened ? "opened" : "-") + (element.hasFullTextIndex ? ",index" : "") + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(states("p.chm"), "p.chm:opened,index bare.chm:opened broken.chm:- ");
+  EXPECT_EQ(states("part1.chm"), "gone.chm:- ");
+}
+
 TEST(SearchSet, ExtensionTestIgnoresLetterCase) {
   TempDir dir;
   auto upper = SimpleChm("p");
