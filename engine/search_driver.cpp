@@ -105,8 +105,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       // One IndexSearch for all keywords: they share the topic tables it reads.
       IndexSearch index(file);
       for (int32_t i = 0; i < count; ++i) {
-        const std::u16string word = platform::Trim(charFolder->Fold(keywords.GetWord(i)));
-        index.SearchIndex(word, topics, i, count, searchFlags);
+        index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
       }
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.
