@@ -328,7 +328,7 @@ function renderResults(data, search, append) {
   else byId('results').replaceChildren(...items);
   const shown = byId('results').children.length;
   const total = Number(data.total ?? shown);
-  const kind = search.prefix ? 'words beginning so' : 'whole words';
+  const kind = search.prefix ? 'word beginnings' : 'whole words';
   byId('search-status').textContent = total === 0
     ? `Nothing found for ${search.query} (${kind})`
     : `${total} ${total === 1 ? 'topic' : 'topics'} found (${kind})${shown < total ? `, ${shown} shown` : ''}`;
