@@ -24,6 +24,7 @@ class CProcessSink;
 class FileFactsCache;
 class CSQKeywordInfoArr;
 class CSynStopHandler;
+class CSRTopicInfo;
 
 class CHMParser {
  public:
@@ -145,6 +146,7 @@ class CHMParser {
   size_t RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RESULTS_SET>& results, size_t keepBest);
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
+  std::vector<const CSRTopicInfo*> HitsToHandOver(const std::vector<CSRTopicInfo>& topics);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
   // The container verdicts CHMFile::Open consults: the kept ones, or those of the
   // running search.
@@ -174,6 +176,11 @@ class CHMParser {
   std::unique_ptr<FileFactsCache> fileFacts;
   // Whether the result vector of the running search is in descending rank order.
   bool resultsSorted = true;
+  // The running search keeps only its best `keepBestPerFile` hits (0: all); each
+  // file then hands over no more than that many, and `hitsLeftOut` counts the
+  // hits it kept back.
+  size_t keepBestPerFile = 0;
+  size_t hitsLeftOut = 0;
   // Last: made after every other member, as the only one whose making touches
   // anything outside the process, and destroyed first.
   AccessLock accessLock;

@@ -1,5 +1,8 @@
 // One search over the whole search set: every CHM file is looked up and ranked on
 // its own, and the hits of all files are merged into the host's vector by rank.
+#include <algorithm>
+#include <functional>
+
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/chm_parser.h"
@@ -52,13 +55,15 @@ size_t CHMParser::RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RES
   // of this engine); only then can the hits be merged in rather than inserted one
   // by one.
   resultsSorted = IsInDescendingRankOrder(results);
+  keepBestPerFile = keepBest;
+  hitsLeftOut = 0;
   ReportProgress(0, false);
   for (size_t i = 0; i < searchSet.size(); ++i) {
     SearchChm(searchSet[i], results, keywords, searchFlags);
     ReportProgress(i + 1, false);
   }
   charFolder.reset();
-  const size_t hits = results.size();
+  const size_t hits = results.size() + hitsLeftOut;
   if (keepBest != 0 && results.size() > keepBest) results.resize(keepBest);
   if (!results.empty()) {
     ReportProgress(searchSet.size(), true);
@@ -121,15 +126,40 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
 
   const std::u16string titleOfChm = WithoutControlMarks(chmTitle);
   std::vector<RESULTS_SET> hits;
-  for (const CSRTopicInfo& topic : topics.Topics()) {
-    if (topic.title.empty() || topic.path.empty()) continue;
-    if (!PassesRankThreshold(topic.rank)) continue;
+  for (const CSRTopicInfo* topic : HitsToHandOver(topics.Topics())) {
     RESULTS_SET result;
     result.chmTitle = titleOfChm;
-    result.topicTitle = WithoutControlMarks(topic.title);
-    result.url = msits_url::BuildForTopic(element.chmPath, topic.path);
-    result.rank = topic.rank;
+    result.topicTitle = WithoutControlMarks(topic->title);
+    result.url = msits_url::BuildForTopic(element.chmPath, topic->path);
+    result.rank = topic->rank;
     hits.push_back(std::move(result));
   }
   AddByRank(results, std::move(hits), resultsSorted);
+  if (keepBestPerFile != 0 && results.size() > keepBestPerFile) {
+    hitsLeftOut += results.size() - keepBestPerFile;
+    results.resize(keepBestPerFile);
+  }
+}
+
+// The topics that become results, in set order. When the search keeps only its
+// best hits, a file's hits beyond its own best that many cannot be among them
+// (results of equal rank keep file order, then set order), so only those are
+// made into results, and the rest are counted.
+std::vector<const CSRTopicInfo*> CHMParser::HitsToHandOver(const std::vector<CSRTopicInfo>& topics) {
+  std::vector<const CSRTopicInfo*> hits;
+  for (const CSRTopicInfo& topic : topics) {
+    if (topic.title.empty() || topic.path.empty()) continue;
+    if (PassesRankThreshold(topic.rank)) hits.push_back(&topic);
+  }
+  if (keepBestPerFile == 0 || hits.size() <= keepBestPerFile) return hits;
+  // Pointers into one array: their order is set order.
+  const auto better = [](const CSRTopicInfo* a, const CSRTopicInfo* b) {
+    return a->rank != b->rank ? a->rank > b->rank : a < b;
+  };
+  const auto kept = hits.begin() + static_cast<std::ptrdiff_t>(keepBestPerFile);
+  std::partial_sort(hits.begin(), kept, hits.end(), better);
+  hitsLeftOut += hits.size() - keepBestPerFile;
+  hits.erase(kept, hits.end());
+  std::sort(hits.begin(), hits.end(), std::less<>());
+  return hits;
 }
