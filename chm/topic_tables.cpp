@@ -107,14 +107,25 @@ TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units)
       urlTable_(file, units.urlTable),
       urlStrings_(file, units.urlStrings) {}
 
+uint32_t& TopicTables::Slot(uint64_t topic) {
+  if (topic >= kDirectSlots) return otherSlots_[topic];
+  if (directSlots_.empty()) directSlots_.resize(static_cast<size_t>(std::min(topicCount_, kDirectSlots)) + 1);
+  // Numbers past the table all fail alike: they share the last slot.
+  return directSlots_[static_cast<size_t>(std::min<uint64_t>(topic, directSlots_.size() - 1))];
+}
+
 const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
-  const auto [slot, added] = slots_.try_emplace(topic, kUnresolvable);
-  if (!added) return slot->second == kUnresolvable ? nullptr : resolved_[slot->second].get();
-  auto resolved = std::make_unique<ResolvedTopic>();
-  if (!ReadTopic(topic, *resolved)) return nullptr;
-  slot->second = static_cast<uint32_t>(resolved_.size());
-  resolved_.push_back(std::move(resolved));
-  return resolved_.back().get();
+  uint32_t& slot = Slot(topic);
+  if (slot == 0) {
+    ResolvedTopic& resolved = resolved_.emplace_back();
+    if (ReadTopic(topic, resolved)) {
+      slot = static_cast<uint32_t>(resolved_.size());
+    } else {
+      resolved_.pop_back();
+      slot = kUnresolvable;
+    }
+  }
+  return slot == kUnresolvable ? nullptr : &resolved_[slot - 1];
 }
 
 bool TopicTables::ReadTopic(uint64_t topic, ResolvedTopic& resolved) {

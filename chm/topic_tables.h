@@ -9,7 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,8 +90,14 @@ class TopicTables {
   ChmUnitPieces strings_;
   ChmUnitPieces urlTable_;
   ChmUnitPieces urlStrings_;
-  // Topic number -> its record in `resolved_`, or kUnresolvable.
-  std::unordered_map<uint64_t, uint32_t> slots_;
-  std::vector<std::unique_ptr<ResolvedTopic>> resolved_;
+  // Topic number -> its record in `resolved_` + 1, 0 while not yet asked for, or
+  // kUnresolvable. Indexed directly up to kDirectSlots topics; a larger table
+  // (only a damaged file claims one) is looked up in `otherSlots_`.
+  uint32_t& Slot(uint64_t topic);
+  static constexpr uint64_t kDirectSlots = uint64_t{1} << 20;
+  std::vector<uint32_t> directSlots_;
+  std::unordered_map<uint64_t, uint32_t> otherSlots_;
+  // A deque, so that the records stay where they are as it grows.
+  std::deque<ResolvedTopic> resolved_;
   std::string spill_;
 };

@@ -206,6 +206,12 @@ std::u16string CSQKeywordInfoArr::NormalizePunctuation(std::u16string_view text,
   return normalized;
 }
 
+void CSQKeywordInfoArr::BlankPunctuation(std::u16string& text) const {
+  for (char16_t& c : text) {
+    if (IsPunctuation(c, lcid)) c = u' ';
+  }
+}
+
 void CSQKeywordInfoArr::SpaceCjkText(std::u16string& text) const { SpaceCjkText(text, lcid); }
 
 void CSQKeywordInfoArr::SpaceCjkText(std::u16string& text, uint32_t languageId) {

@@ -55,6 +55,9 @@ class CSQKeywordInfoArr {
   // is not trimmed. Some letters count as punctuation in a few languages.
   std::u16string NormalizePunctuation(std::u16string_view text) const;
   static std::u16string NormalizePunctuation(std::u16string_view text, uint32_t languageId);
+  // The first step of NormalizePunctuation alone, in place: for callers that cut
+  // the text at spaces and skip empty words, to whom runs of spaces are one space.
+  void BlankPunctuation(std::u16string& text) const;
 
   // In Chinese, Japanese and Korean text, where words are not separated by
   // spaces, every non-ASCII character is taken as a word of its own: a space is

@@ -38,7 +38,9 @@ double CSRTitleScorer::Score(const std::u16string& title) const {
 void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u16string>& words) const {
   std::u16string text = title;
   query->SpaceCjkText(text);
-  text = query->NormalizePunctuation(text);
+  // Punctuation becomes spaces; the runs of spaces that NormalizePunctuation would
+  // collapse make no difference here, since the walk below trims each rest.
+  query->BlankPunctuation(text);
   words.clear();
   // Walks the text by index instead of cutting it down word by word: trims the
   // rest at both ends, takes what stands before its first space (U+0020) as the

@@ -1,6 +1,7 @@
 #include "ranking/topic_info_arr.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/wide_string.h"
@@ -13,6 +14,37 @@ bool PathLess(const CSRTopicInfo& topic, const std::u16string& path) {
   return platform::CompareNoCase(topic.path, path) < 0;
 }
 
+// Sorts (key, slot) pairs by key. The keys are written out once with each code
+// unit as two bytes, high byte first: comparing those bytes with memcmp orders
+// them as comparing the code units does, and far faster on paths that share long
+// beginnings. Topics often arrive in path order already (when the help compiler
+// numbered them so): then there is nothing to sort.
+void SortByKey(std::vector<std::pair<const std::u16string*, size_t>>& order) {
+  size_t total = 0;
+  for (const auto& entry : order) total += entry.first->size() * 2;
+  std::string bytes(total, '\0');
+  std::vector<std::string_view> keys;
+  keys.reserve(order.size());
+  size_t at = 0;
+  for (const auto& entry : order) {
+    const size_t begin = at;
+    for (const char16_t c : *entry.first) {
+      bytes[at++] = static_cast<char>(c >> 8);
+      bytes[at++] = static_cast<char>(c & 0xFF);
+    }
+    keys.emplace_back(bytes.data() + begin, at - begin);
+  }
+  const auto less = [&](size_t a, size_t b) { return keys[a] < keys[b]; };
+  std::vector<size_t> positions(order.size());
+  for (size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+  if (std::is_sorted(positions.begin(), positions.end(), less)) return;
+  std::sort(positions.begin(), positions.end(), less);
+  std::vector<std::pair<const std::u16string*, size_t>> sorted;
+  sorted.reserve(order.size());
+  for (const size_t position : positions) sorted.push_back(order[position]);
+  order = std::move(sorted);
+}
+
 }  // namespace
 
 void CSRTopicInfoArr::Settle() const {
@@ -21,10 +53,9 @@ void CSRTopicInfoArr::Settle() const {
   // keys of `waitingByPath`: comparing those is comparing the paths ignoring case,
   // and the topics themselves move only once, to their place. No two keys are
   // equal, so no order among equals is left to the sort.
-  std::vector<std::pair<const std::u16string*, size_t>> order;
-  order.reserve(waitingByPath.size());
-  for (const auto& [key, slot] : waitingByPath) order.emplace_back(&key, slot);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  std::vector<std::pair<const std::u16string*, size_t>> order(waiting.size());
+  for (const auto& [key, slot] : waitingByPath) order[slot] = {&key, slot};
+  SortByKey(order);
   std::vector<CSRTopicInfo> merged;
   merged.reserve(topics.size() + waiting.size());
   size_t kept = 0;
