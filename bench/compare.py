@@ -72,9 +72,10 @@ MEMORY_LIMIT_MB = 64.0
 class Driver:
     """Our side: a bench_search_driver process holding one help set."""
 
-    def __init__(self, executable, chm_path, mode="all"):
+    def __init__(self, executable, chm_path, mode="all", keep_file_facts=False):
         self.mode = mode
-        self.process = subprocess.Popen([executable, chm_path], stdin=subprocess.PIPE,
+        options = ["--keep-file-facts"] if keep_file_facts else []
+        self.process = subprocess.Popen([executable] + options + [chm_path], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, bufsize=1)
         ready = json.loads(self.process.stdout.readline() or "{}")
         if not ready.get("ready"):
@@ -310,22 +311,28 @@ def target_every_hit(arguments, lcl, peer):
 def target_typing(arguments, lcl, peer):
     with open(os.path.join(arguments.queries, "lcl_typing.json")) as source:
         typing = json.load(source)
-    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none")]
+    # The viewer keeps each file's container verdict and topic count between
+    # searches; the third driver searches as it does.
+    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none"),
+               Driver(arguments.driver, lcl, "top", keep_file_facts=True)]
     rows = []
     for key, flags in (("words", 0), ("prefixes", SEARCH_PREFIX_MATCH)):
         for entry in typing[key]:
             measured = alternate(drivers, peer, entry["query"], flags, arguments.typing_reps)
             rows.append({"query": entry["query"], "flags": flags, "hits": measured["answers"][0]["hits"],
                          "peer_hits": measured["peer_hits"], "ours_ms": measured["ours_ms"][0],
-                         "bare_ms": measured["ours_ms"][1], "peer_ms": measured["peer_ms"]})
+                         "bare_ms": measured["ours_ms"][1], "kept_ms": measured["ours_ms"][2],
+                         "peer_ms": measured["peer_ms"]})
     for driver in drivers:
         driver.close()
     ours = [row["ours_ms"] for row in rows]
     bare = [row["bare_ms"] for row in rows]
+    kept = [row["kept_ms"] for row in rows]
     theirs = [row["peer_ms"] for row in rows]
     hits = [row["hits"] for row in rows]
     summary = {"queries": len(rows), "p50_ms": median(ours), "p95_ms": percentile(ours, 0.95), "max_ms": max(ours),
                "bare_p50_ms": median(bare), "bare_p95_ms": percentile(bare, 0.95),
+               "kept_p50_ms": median(kept), "kept_p95_ms": percentile(kept, 0.95),
                "peer_p50_ms": median(theirs), "peer_p95_ms": percentile(theirs, 0.95),
                "min_hits": min(hits), "max_hits": max(hits), "rows": rows}
     print("\n**A host typing queries** (%d words and prefixes of `queries/lcl_typing.json`, %d to %d hits each, "
@@ -335,6 +342,9 @@ def target_typing(arguments, lcl, peer):
     print("|---|---:|---:|---:|---|")
     print("| ours, best %d | %s | %s | %s | %s |" % (SHOWN, format_ms(summary["p50_ms"]), format_ms(summary["p95_ms"]),
                                                     format_ms(summary["max_ms"]), met(summary["p95_ms"] < TYPING_P95_MS)))
+    print("| ours, best %d, file facts kept (the viewer) | %s | %s | %s | %s |" % (
+        SHOWN, format_ms(summary["kept_p50_ms"]), format_ms(summary["kept_p95_ms"]), format_ms(max(kept)),
+        met(summary["kept_p95_ms"] < TYPING_P95_MS)))
     print("| ours, no summaries | %s | %s | %s | |" % (
         format_ms(summary["bare_p50_ms"]), format_ms(summary["bare_p95_ms"]), format_ms(max(bare))))
     print("| peer, bare cold lookup | %s | %s | %s | |" % (
@@ -357,7 +367,7 @@ def target_memory(arguments, lcl):
         answer = driver.search(query, flags)
         driver.close()
         rows.append({"what": "a host, %s" % label, "hits": answer["hits"], "peak_kb": answer["maxrss_kb"]})
-    if arguments.tool:
+    if arguments.tool and os.path.exists(arguments.tool):
         for label, options in (("the tool, every hit to a pipe", []), ("the tool, `-n %d`" % SHOWN, ["-n", str(SHOWN)])):
             rows.append({"what": label, "hits": None,
                          "peak_kb": tool_peak_kb(arguments.tool, ["search", "--prefix", "--format", "tsv"] + options

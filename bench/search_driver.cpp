@@ -1,7 +1,7 @@
 // The benchmark's driver of our side: whole searches as a host runs them, timed one
 // by one in a process that lives for many searches.
 //
-//   bench_search_driver HELP.chm
+//   bench_search_driver [--keep-file-facts] HELP.chm
 //
 // Sets the help set once, as the library's hosts do, prints {"ready":...}, then
 // answers one JSON request per line of standard input with one JSON line:
@@ -21,6 +21,10 @@
 // one chmlib handle with a 128-block cache, which is the least any summary stage
 // can cost; "floor_pages" is how many it read. "maxrss_kb" is the process's peak
 // resident size so far, so a fresh driver gives the peak of what it was asked.
+//
+// With --keep-file-facts the engine keeps each file's container verdict and topic
+// count between searches, as the viewer has it; without, every search starts from
+// nothing, as CCHMSearch does.
 //
 // Timing here rather than around a process per query keeps process start and the
 // discovery of the help set out of the numbers, as they are for a host.
@@ -193,15 +197,18 @@ nlohmann::json Answer(CHMParser& engine, const nlohmann::json& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: bench_search_driver HELP.chm < requests\n";
+  const bool keepFileFacts = argc == 3 && std::string(argv[1]) == "--keep-file-facts";
+  if (argc != 2 && !keepFileFacts) {
+    std::cerr << "usage: bench_search_driver [--keep-file-facts] HELP.chm < requests\n";
     return 2;
   }
+  const char* helpFile = argv[argc - 1];
   // The host's own setup: the help set and the synonym list of its language.
   CCHMSearchImpl host;
+  host.Engine().KeepFileFacts(keepFileFacts);
   CHM_INFO info;
-  if (!host.ChooseHelpSet(platform::Utf8ToUtf16(argv[1]), info)) {
-    std::cerr << "bench_search_driver: " << argv[1] << ": cannot be searched\n";
+  if (!host.ChooseHelpSet(platform::Utf8ToUtf16(helpFile), info)) {
+    std::cerr << "bench_search_driver: " << helpFile << ": cannot be searched\n";
     return 2;
   }
   std::cout << nlohmann::json{{"ready", true}, {"maxrss_kb", PeakResidentKilobytes()}}.dump() << std::endl;
