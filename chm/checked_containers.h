@@ -26,5 +26,5 @@ class CheckedContainers {
   void Add(const platform::FileIdentity& identity, const ChmContainerFacts& facts);
 
  private:
-  std::vector<std::pair<platform::FileIdentity, ChmContainerFacts>> checked;
+  std::vector<std::pair<platform::FileIdentity, ChmContainerFacts>> checked_;
 };

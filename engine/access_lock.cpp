@@ -12,18 +12,18 @@ constexpr uint32_t kWaitWithoutLimit = 0xFFFFFFFF;
 
 AccessLock::AccessLock() : AccessLock(std::make_unique<CProcessSink>()) {}
 
-AccessLock::AccessLock(std::unique_ptr<CProcessSink> sink) : processSink(std::move(sink)) {
-  assert(processSink);
+AccessLock::AccessLock(std::unique_ptr<CProcessSink> sink) : processSink_(std::move(sink)) {
+  assert(processSink_);
 }
 
 AccessLock::~AccessLock() = default;
 
 void AccessLock::Lock() {
   // The sink's result is not looked at: a sink without its objects runs unthrottled.
-  if (depth++ == 0) processSink->Acquire(kWaitWithoutLimit);
+  if (depth_++ == 0) processSink_->Acquire(kWaitWithoutLimit);
 }
 
 void AccessLock::Unlock() {
-  if (depth == 0) return;
-  if (--depth == 0) processSink->Release(nullptr, true);
+  if (depth_ == 0) return;
+  if (--depth_ == 0) processSink_->Release(nullptr, true);
 }

@@ -50,6 +50,6 @@ class AccessLock {
   void Unlock();
 
  private:
-  std::unique_ptr<CProcessSink> processSink;
-  int depth = 0;
+  std::unique_ptr<CProcessSink> processSink_;
+  int depth_ = 0;
 };

@@ -29,7 +29,7 @@ class FileFactsCache {
 
   // The container check's verdicts, handed to CHMFile::Open, which keeps each with
   // the identity of the file it checked.
-  CheckedContainers& Containers() { return containers; }
+  CheckedContainers& Containers() { return containers_; }
 
   // The topic count read from `nativePath` (with `fallbackSitemap`, the contents
   // path a merge entry gave), when the file is still the one it was read from.
@@ -39,7 +39,7 @@ class FileFactsCache {
   void AddTopicCount(const std::string& nativePath, const std::u16string& fallbackSitemap,
                      const platform::FileIdentity& readFrom, int32_t count);
 
-  size_t FileCount() const { return topicCounts.size(); }
+  size_t FileCount() const { return topicCounts_.size(); }
 
  private:
   struct TopicCountFact {
@@ -49,6 +49,6 @@ class FileFactsCache {
     int32_t count = 0;
   };
 
-  CheckedContainers containers;
-  std::vector<TopicCountFact> topicCounts;
+  CheckedContainers containers_;
+  std::vector<TopicCountFact> topicCounts_;
 };

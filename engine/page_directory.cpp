@@ -56,18 +56,18 @@ const DirectoryListingEntry* FindInListing(const DirectoryChunk& chunk, bool ord
 // Read through the descriptor chmlib's file was opened from, not by path: a file put
 // in its place since cannot change what is read here. The file passed the container
 // check, so its layout is one the check walked.
-PageDirectory::PageDirectory(const CHMFile& file_) : file(file_) {
-  if (!file.IsOpen() || !reader.OpenDescriptor(file.GetDescriptor())) return;
+PageDirectory::PageDirectory(const CHMFile& openFile) : file_(openFile) {
+  if (!file_.IsOpen() || !reader_.OpenDescriptor(file_.GetDescriptor())) return;
   DirectoryLayout layout;
-  if (ReadChmDirectoryLayout(reader, layout) && layout.chunkCount > 0) chunks.emplace(reader, layout);
+  if (ReadChmDirectoryLayout(reader_, layout) && layout.chunkCount > 0) chunks_.emplace(reader_, layout);
 }
 
 bool PageDirectory::FindPage(const std::u16string& topicPath, chmUnitInfo& page) {
-  if (!chunks) return CHMIntruder::FindPage(file, topicPath, page);
+  if (!chunks_) return CHMIntruder::FindPage(file_, topicPath, page);
   // The names chmlib would be asked for: the path in the file's code page, then, when
   // that differs, in UTF-8.
   const std::u16string path = InternalPath(topicPath);
-  const std::string inCodePage = platform::EncodeCodePage(path, platform::CodePageForLcid(file.GetLcid()));
+  const std::string inCodePage = platform::EncodeCodePage(path, platform::CodePageForLcid(file_.GetLcid()));
   bool found = FindStoredName(inCodePage, page);
   if (!found) {
     const std::string utf8 = platform::Utf16ToUtf8(path);
@@ -95,10 +95,10 @@ bool PageDirectory::FindStoredName(const std::string& name, chmUnitInfo& page) {
 // The walk of chm_resolve_object: down the index from the root to a listing chunk,
 // then the first entry of that chunk with the name.
 const DirectoryChunk* PageDirectory::LookUp(const std::string& name, DirectoryListingEntry& found) {
-  int32_t current = chunks->Layout().rootChunk;
+  int32_t current = chunks_->Layout().rootChunk;
   // A sound index has no loop, so a lookup takes at most one step per chunk; the
   // bound also ends the walk in a file that changed since it was checked.
-  for (uint64_t steps = 0; current != kNoChunk && steps <= chunks->Layout().chunkCount; ++steps) {
+  for (uint64_t steps = 0; current != kNoChunk && steps <= chunks_->Layout().chunkCount; ++steps) {
     const DecodedChunk* decodedChunk = Chunk(current);
     if (decodedChunk == nullptr) return nullptr;
     const DirectoryChunk& chunk = *decodedChunk->chunk;
@@ -116,12 +116,12 @@ const DirectoryChunk* PageDirectory::LookUp(const std::string& name, DirectoryLi
 }
 
 const PageDirectory::DecodedChunk* PageDirectory::Chunk(int32_t number) {
-  auto known = decoded.find(number);
-  if (known == decoded.end()) {
-    if (decoded.size() >= kMaxChunksKept) decoded.clear();
-    DecodedChunk fresh{chunks->Read(number)};
+  auto known = decoded_.find(number);
+  if (known == decoded_.end()) {
+    if (decoded_.size() >= kMaxChunksKept) decoded_.clear();
+    DecodedChunk fresh{chunks_->Read(number)};
     if (fresh.chunk) fresh.ordered = IsOrdered(*fresh.chunk, fresh.chunk->listing) && IsOrdered(*fresh.chunk, fresh.chunk->index);
-    known = decoded.emplace(number, std::move(fresh)).first;
+    known = decoded_.emplace(number, std::move(fresh)).first;
   }
   return known->second.chunk ? &known->second : nullptr;
 }

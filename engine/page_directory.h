@@ -23,10 +23,10 @@
 
 class PageDirectory {
  public:
-  // Reads the directory of the CHM file `file` has open, through its descriptor;
-  // `file` must stay open while this object is used. A directory that cannot be
+  // Reads the directory of the CHM file `openFile` has open, through its descriptor;
+  // `openFile` must stay open while this object is used. A directory that cannot be
   // read here leaves every lookup to chmlib.
-  explicit PageDirectory(const CHMFile& file);
+  explicit PageDirectory(const CHMFile& openFile);
   PageDirectory(const PageDirectory&) = delete;
   PageDirectory& operator=(const PageDirectory&) = delete;
 
@@ -35,7 +35,7 @@ class PageDirectory {
   bool FindPage(const std::u16string& topicPath, chmUnitInfo& page);
 
   // Whether lookups use the directory read here rather than chmlib's resolver.
-  bool ReadsOwnDirectory() const { return chunks.has_value(); }
+  bool ReadsOwnDirectory() const { return chunks_.has_value(); }
 
  private:
   // Decoded chunks are kept up to this many; a hostile directory of huge chunks
@@ -54,8 +54,8 @@ class PageDirectory {
   };
   const DecodedChunk* Chunk(int32_t number);
 
-  const CHMFile& file;
-  BoundedFileReader reader;
-  std::optional<DirectoryChunkReader> chunks;
-  std::unordered_map<int32_t, DecodedChunk> decoded;
+  const CHMFile& file_;
+  BoundedFileReader reader_;
+  std::optional<DirectoryChunkReader> chunks_;
+  std::unordered_map<int32_t, DecodedChunk> decoded_;
 };

@@ -4,15 +4,15 @@
 
 namespace viewer {
 
-HelpSetFiles::HelpSetFiles(std::vector<std::u16string> chmPaths) : paths(std::move(chmPaths)) {}
+HelpSetFiles::HelpSetFiles(std::vector<std::u16string> chmPaths) : paths_(std::move(chmPaths)) {}
 
 std::optional<std::size_t> HelpSetFiles::IndexOfPath(const std::u16string& chmPath) const {
-  return FindSetFile(paths, chmPath);
+  return FindSetFile(paths_, chmPath);
 }
 
 std::optional<std::size_t> HelpSetFiles::IndexOfReference(std::size_t fromIndex,
                                                           const std::u16string& reference) const {
-  const std::optional<MERGED_SET_FILE> target = FindMergedSetFile(paths, fromIndex, reference);
+  const std::optional<MERGED_SET_FILE> target = FindMergedSetFile(paths_, fromIndex, reference);
   if (!target) return std::nullopt;
   return target->fileIndex;
 }

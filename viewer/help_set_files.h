@@ -16,9 +16,9 @@ class HelpSetFiles {
   HelpSetFiles() = default;
   explicit HelpSetFiles(std::vector<std::u16string> chmPaths);
 
-  std::size_t Count() const { return paths.size(); }
-  const std::u16string& Path(std::size_t index) const { return paths.at(index); }
-  const std::vector<std::u16string>& Paths() const { return paths; }
+  std::size_t Count() const { return paths_.size(); }
+  const std::u16string& Path(std::size_t index) const { return paths_.at(index); }
+  const std::vector<std::u16string>& Paths() const { return paths_; }
 
   // The file whose path is `chmPath`: the exact path first, then one that differs
   // in letter case.
@@ -29,7 +29,7 @@ class HelpSetFiles {
   std::optional<std::size_t> IndexOfReference(std::size_t fromIndex, const std::u16string& reference) const;
 
  private:
-  std::vector<std::u16string> paths;
+  std::vector<std::u16string> paths_;
 };
 
 }  // namespace viewer

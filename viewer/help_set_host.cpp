@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "chmfile.h"
-#include "engine/chm_access_guard.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 #include "viewer/allocator_tuning.h"
@@ -31,10 +30,8 @@ std::size_t HelpSetHost::DefaultConcurrency() {
 HelpSetHost::HelpSetHost(std::size_t concurrency) {
   concurrency = std::max<std::size_t>(concurrency, 1);
   for (std::size_t i = 0; i < concurrency; ++i) {
-    searchEngines.Add(std::make_unique<CHMParser>());
-    auto reader = std::make_unique<FileReader>();
-    reader->lockEngine = std::make_unique<CHMParser>();
-    fileReaders.Add(std::move(reader));
+    searchEngines_.Add(std::make_unique<CHMParser>());
+    fileReaders_.Add(std::make_unique<FileReader>());
   }
 }
 
@@ -43,29 +40,29 @@ HelpSetHost::~HelpSetHost() = default;
 bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPath) {
   if (!OpenSearchEngines(platform::Utf8ToUtf16(chmPath), platform::Utf8ToUtf16(synonymsPath))) return false;
   std::vector<std::u16string> paths;
-  for (const CHMParser::SEARCHSETINFO& element : searchEngines.Slots().front()->GetSearchSet()) {
+  for (const CHMParser::SEARCHSETINFO& element : searchEngines_.Slots().front()->GetSearchSet()) {
     paths.push_back(element.chmPath);
   }
-  files = HelpSetFiles(std::move(paths));
-  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
-  ChmAccessGuard guard(*reader->lockEngine);
+  files_ = HelpSetFiles(std::move(paths));
+  EnginePool<FileReader>::Lease reader = fileReaders_.Acquire();
+  AccessLock::Guard guard(reader->lock);
   ReadFileTitles(reader->checkedContainers);
-  contents = ReadContentsTree(files, &reader->checkedContainers);
-  contentsJsonText = JsonText(ContentsJson(contents.nodes));
-  keywordIndex = ReadKeywordIndex(files, &reader->checkedContainers);
+  contents_ = ReadContentsTree(files_, &reader->checkedContainers);
+  contentsJsonText_ = JsonText(ContentsJson(contents_.nodes));
+  keywordIndex_ = ReadKeywordIndex(files_, &reader->checkedContainers);
   return true;
 }
 
 // Every engine builds the set itself: an engine's search set is its own, and a
 // help set is found in milliseconds.
 bool HelpSetHost::OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath) {
-  for (const std::unique_ptr<CHMParser>& engine : searchEngines.Slots()) {
+  for (const std::unique_ptr<CHMParser>& engine : searchEngines_.Slots()) {
     // The server searches the same files many times: each file's container check
     // and topic count are kept until the file changes.
     engine->KeepFileFacts(true);
     if (!engine->SetSearchSet(chmPath)) return false;
-    info = engine->GetChmInfo();
-    engine->LoadSynonyms(info.lcid, synonymsPath);
+    info_ = engine->GetChmInfo();
+    engine->LoadSynonyms(info_.lcid, synonymsPath);
   }
   return true;
 }
@@ -73,10 +70,10 @@ bool HelpSetHost::OpenSearchEngines(const std::u16string& chmPath, const std::u1
 // Through the host's own container checks, which reading the contents tree and the
 // pages then reuse: each file is checked once, not once more for its title.
 void HelpSetHost::ReadFileTitles(CheckedContainers& checkedContainers) {
-  fileTitles.clear();
-  for (std::size_t i = 0; i < files.Count(); ++i) {
+  fileTitles_.clear();
+  for (std::size_t i = 0; i < files_.Count(); ++i) {
     CHMFile file;
-    fileTitles.push_back(file.Open(files.Path(i), &checkedContainers) ? file.GetTitle() : std::u16string());
+    fileTitles_.push_back(file.Open(files_.Path(i), &checkedContainers) ? file.GetTitle() : std::u16string());
   }
 }
 
@@ -86,11 +83,11 @@ std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32
   attributes.queryText = query;
   // Prefix matching works in every language, as the tool offers it; the language
   // decides only about the other flags.
-  attributes.flags = flags & (info.supportedFlags | SEARCH_PREFIX_MATCH);
+  attributes.flags = flags & (info_.supportedFlags | SEARCH_PREFIX_MATCH);
   std::vector<RESULTS_SET> results;
   totalHits = 0;
   {
-    EnginePool<CHMParser>::Lease engine = searchEngines.Acquire();
+    EnginePool<CHMParser>::Lease engine = searchEngines_.Acquire();
     engine->SearchTop(std::move(attributes), maxResults, results, totalHits);
   }
   if (totalHits >= kLargeSearchHits) ReturnFreedMemory();
@@ -103,21 +100,21 @@ std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32
 }
 
 std::vector<FileCondition> HelpSetHost::CheckFiles() {
-  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
-  ChmAccessGuard guard(*reader->lockEngine);
+  EnginePool<FileReader>::Lease reader = fileReaders_.Acquire();
+  AccessLock::Guard guard(reader->lock);
   std::vector<FileCondition> conditions;
-  for (std::size_t i = 0; i < files.Count(); ++i) {
-    conditions.push_back(CheckHelpFile(files.Path(i), &reader->checkedContainers));
+  for (std::size_t i = 0; i < files_.Count(); ++i) {
+    conditions.push_back(CheckHelpFile(files_.Path(i), &reader->checkedContainers));
   }
   return conditions;
 }
 
 std::optional<std::string> HelpSetHost::ReadFile(std::size_t fileIndex, const std::string& innerPath) {
-  if (fileIndex >= files.Count()) return std::nullopt;
-  EnginePool<FileReader>::Lease reader = fileReaders.Acquire();
-  ChmAccessGuard guard(*reader->lockEngine);
+  if (fileIndex >= files_.Count()) return std::nullopt;
+  EnginePool<FileReader>::Lease reader = fileReaders_.Acquire();
+  AccessLock::Guard guard(reader->lock);
   CHMFile file;
-  if (!file.Open(files.Path(fileIndex), &reader->checkedContainers)) return std::nullopt;
+  if (!file.Open(files_.Path(fileIndex), &reader->checkedContainers)) return std::nullopt;
   chmUnitInfo unit{};
   if (!file.ResolveObject(platform::Utf8ToUtf16(innerPath), unit)) return std::nullopt;
   if (unit.length > kMaxServedBytes) return std::nullopt;
@@ -131,7 +128,7 @@ std::string HelpSetHost::TopicUrlOf(const std::u16string& msitsUrl) const {
   std::u16string chmPath;
   std::u16string topicPath;
   if (!CHMParser::SplitResultUrl(msitsUrl, chmPath, topicPath)) return {};
-  const std::optional<std::size_t> index = files.IndexOfPath(chmPath);
+  const std::optional<std::size_t> index = files_.IndexOfPath(chmPath);
   if (!index) return {};
   const std::string reference = platform::Utf16ToUtf8(topicPath);
   const ReferenceParts parts = SplitReferenceSuffix(reference);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chm/checked_containers.h"
+#include "engine/access_lock.h"
 #include "chmsearch.h"
 #include "viewer/contents_tree.h"
 #include "viewer/engine_pool.h"
@@ -44,23 +45,23 @@ class HelpSetHost {
   // before the server starts.
   bool Open(const std::string& chmPath, const std::string& synonymsPath);
 
-  const CHM_INFO& Info() const { return info; }
-  const HelpSetFiles& Files() const { return files; }
-  const std::vector<ContentsNode>& Contents() const { return contents.nodes; }
+  const CHM_INFO& Info() const { return info_; }
+  const HelpSetFiles& Files() const { return files_; }
+  const std::vector<ContentsNode>& Contents() const { return contents_.nodes; }
   // Contents() as the JSON text the viewer sends, made once: the tree does not
   // change while the server runs, and a large one takes tens of milliseconds to
   // write out.
-  const std::string& ContentsJsonText() const { return contentsJsonText; }
+  const std::string& ContentsJsonText() const { return contentsJsonText_; }
   // The files of the set whose contents the tree splices in through merge entries.
-  const std::vector<std::size_t>& MergedContentsFiles() const { return contents.mergedFiles; }
+  const std::vector<std::size_t>& MergedContentsFiles() const { return contents_.mergedFiles; }
   // The keyword index of every file of the set, merged and sorted.
-  const std::vector<IndexKeyword>& KeywordIndex() const { return keywordIndex; }
+  const std::vector<IndexKeyword>& KeywordIndex() const { return keywordIndex_; }
   // How each file of the set is now, in set order. Safe from any number of threads.
   std::vector<FileCondition> CheckFiles();
   // Title of each file of the set, in set order.
-  const std::vector<std::u16string>& FileTitles() const { return fileTitles; }
+  const std::vector<std::u16string>& FileTitles() const { return fileTitles_; }
   // How many searches run side by side.
-  std::size_t SearchConcurrency() const { return searchEngines.Size(); }
+  std::size_t SearchConcurrency() const { return searchEngines_.Size(); }
 
   // One search; flags the set's language does not support are dropped. The best
   // `maxResults` hits (0: all) in descending rank order, each summarised, and in
@@ -80,27 +81,27 @@ class HelpSetHost {
   std::string TopicUrlOf(const std::u16string& msitsUrl) const;
 
  private:
-  // Reads files for the viewer: the engine only brackets the reads with the access
-  // lock; the container checks are kept for the server's lifetime, since a page and
+  // Reads files for the viewer: the reads are bracketed by the access lock; the
+  // container checks are kept for the server's lifetime, since a page and
   // its images open the same file many times, and a file is checked again only
   // when it changes.
   struct FileReader {
-    std::unique_ptr<CHMParser> lockEngine;
+    AccessLock lock;
     CheckedContainers checkedContainers;
   };
 
   bool OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath);
   void ReadFileTitles(CheckedContainers& checkedContainers);
 
-  EnginePool<CHMParser> searchEngines;
-  EnginePool<FileReader> fileReaders;
+  EnginePool<CHMParser> searchEngines_;
+  EnginePool<FileReader> fileReaders_;
 
-  CHM_INFO info;
-  HelpSetFiles files;
-  std::vector<std::u16string> fileTitles;
-  ContentsTree contents;
-  std::string contentsJsonText;
-  std::vector<IndexKeyword> keywordIndex;
+  CHM_INFO info_;
+  HelpSetFiles files_;
+  std::vector<std::u16string> fileTitles_;
+  ContentsTree contents_;
+  std::string contentsJsonText_;
+  std::vector<IndexKeyword> keywordIndex_;
 };
 
 }  // namespace viewer
