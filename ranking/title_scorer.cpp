@@ -22,10 +22,10 @@ CSRTitleScorer::CSRTitleScorer(const CSQKeywordInfoArr& keywords)
       titleBoost((flags & SEARCH_TITLES_ONLY) != 0) {}
 
 double CSRTitleScorer::Score(const std::u16string& title) const {
-  std::vector<std::u16string> words;
+  std::vector<std::u16string>& words = words_;
   SplitTitle(title, words);
-  std::vector<int32_t> marks;
-  marks.reserve(words.size());
+  std::vector<int32_t>& marks = marks_;
+  marks.clear();
   // Stop words are marked whenever a stop-word list is loaded, whether or not the
   // query dropped them, so that "Print the Page" still reads as in order.
   for (const std::u16string& word : words) marks.push_back(query->IsStopWord(word) ? kStopWordMark : kNoKeywordMark);
@@ -41,7 +41,8 @@ void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u1
   // Punctuation becomes spaces; the runs of spaces that NormalizePunctuation would
   // collapse make no difference here, since the walk below trims each rest.
   query->BlankPunctuation(text);
-  words.clear();
+  // The words' strings are reused where `words` holds some already.
+  size_t count = 0;
   // Walks the text by index instead of cutting it down word by word: trims the
   // rest at both ends, takes what stands before its first space (U+0020) as the
   // next word, trimmed, and goes on after that space.
@@ -57,11 +58,14 @@ void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u1
     while (last > begin && platform::IsWhiteSpace(text[last - 1])) --last;
     // Only a title of white space alone yields an empty word, and no keyword is empty.
     if (last > begin) {
-      std::u16string& word = words.emplace_back(text, begin, last - begin);
+      if (count == words.size()) words.emplace_back();
+      std::u16string& word = words[count++];
+      word.assign(text, begin, last - begin);
       for (char16_t& c : word) c = platform::ToLowerAscii(c);
     }
     begin = space < end ? space + 1 : end;
   }
+  words.resize(count);
 }
 
 int32_t CSRTitleScorer::FindTitleWord(const std::u16string& word, const std::vector<std::u16string>& words) const {

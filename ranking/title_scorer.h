@@ -44,6 +44,11 @@ class CSRTitleScorer {
   // True when record `record` (a word of a phrase) is the phrase's last word.
   bool EndsPhrase(int32_t record) const;
 
+  // Scratch of Score, kept from one title to the next so that scoring a whole set
+  // does not allocate anew for every title. A scorer serves one thread.
+  mutable std::vector<std::u16string> words_;
+  mutable std::vector<int32_t> marks_;
+
   const CSQKeywordInfoArr* query;
   uint32_t flags;
   CPorterStemmer stemmer;

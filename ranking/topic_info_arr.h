@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -81,7 +82,8 @@ class CSRTopicInfoArr {
   int32_t topicTotal = 0;
   // Topics recorded since the last merge, none of them in `topics`, no two with
   // equal paths; found by their path lower-cased.
-  mutable std::vector<CSRTopicInfo> waiting;
+  // A deque, so that topics stay where they are while more arrive.
+  mutable std::deque<CSRTopicInfo> waiting;
   mutable std::unordered_map<std::u16string, size_t> waitingByPath;
   // False once SetAt has broken the order by path.
   bool orderedByPath = true;
