@@ -6,7 +6,7 @@
 
 namespace cli {
 
-ProgressLine::ProgressLine(std::ostream& stream, bool isEnabled) : out(stream), enabled(isEnabled) {}
+ProgressLine::ProgressLine(std::ostream& stream, bool isEnabled) : out_(stream), enabled_(isEnabled) {}
 
 ProgressLine::~ProgressLine() { Erase(); }
 
@@ -19,21 +19,21 @@ std::string ProgressLine::TextOf(const CHMParser::SearchProgress& progress) {
 }
 
 void ProgressLine::Show(const CHMParser::SearchProgress& progress) {
-  if (!enabled || progress.fileCount <= 1) return;
+  if (!enabled_ || progress.fileCount <= 1) return;
   const std::string text = TextOf(progress);
-  if (text == drawnText) return;
+  if (text == drawnText_) return;
   const size_t columns = DisplayColumns(text);
   // A shorter text leaves the tail of the longer one unless it is padded over.
-  out << '\r' << PadRight(text, drawnColumns) << std::flush;
-  drawnColumns = std::max(columns, drawnColumns);
-  drawnText = text;
+  out_ << '\r' << PadRight(text, drawnColumns_) << std::flush;
+  drawnColumns_ = std::max(columns, drawnColumns_);
+  drawnText_ = text;
 }
 
 void ProgressLine::Erase() {
-  if (drawnColumns == 0) return;
-  out << '\r' << std::string(drawnColumns, ' ') << '\r' << std::flush;
-  drawnColumns = 0;
-  drawnText.clear();
+  if (drawnColumns_ == 0) return;
+  out_ << '\r' << std::string(drawnColumns_, ' ') << '\r' << std::flush;
+  drawnColumns_ = 0;
+  drawnText_.clear();
 }
 
 }  // namespace cli

@@ -30,10 +30,10 @@ class ProgressLine {
   static std::string TextOf(const CHMParser::SearchProgress& progress);
 
  private:
-  std::ostream& out;
-  bool enabled;
-  size_t drawnColumns = 0;  // the widest text drawn since the line was last blank
-  std::string drawnText;    // what the line shows now
+  std::ostream& out_;
+  bool enabled_;
+  size_t drawnColumns_ = 0;  // the widest text drawn since the line was last blank
+  std::string drawnText_;    // what the line shows now
 };
 
 }  // namespace cli
