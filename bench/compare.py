@@ -6,9 +6,9 @@
 
 Our side runs in bench_search_driver processes, which time each search themselves,
 in three ways: the best 20 hits with their summaries (what the tool on a terminal
-and the viewer ask for), every hit summarised (CCHMSearch::Search), and no summaries
-(lookups, ranking and result assembly only). Each way has a driver process of its
-own, so that its peak resident size is its own.
+and the viewer ask for), every hit summarised (CCHMSearch::Search), and the best 20
+without summaries (lookups, ranking and result assembly only). Each way has a
+driver process of its own, so that its peak resident size is its own.
 
 The peer is Debian's python3-chm, loaded into this process. Like our search it opens
 each file afresh for every search, and it is given the block cache our engine gives
@@ -52,7 +52,7 @@ KINDS = [("words", "word", 0), ("prefixes", "prefix", SEARCH_PREFIX_MATCH),
          ("two_words", "two words", 0), ("phrases", "phrase", 0)]
 VARIANTS = [("", 0), (" +stem", SEARCH_STEMMING), (" +titles", SEARCH_TITLES_ONLY)]
 SHOWN = 20
-MODES = [("top", "best %d" % SHOWN), ("all", "every hit"), ("none", "no summaries")]
+MODES = [("top", "best %d" % SHOWN), ("all", "every hit"), ("none", "best %d, no summaries" % SHOWN)]
 SLOW_MS = 1000.0
 SLOW_REPS = 3
 VERY_SLOW_MS = 10000.0
@@ -83,9 +83,9 @@ class Driver:
         self.baseline_kb = ready["maxrss_kb"]
         self.peak_kb = self.baseline_kb
 
-    def search(self, query, flags, reps=1, floor=False, mode=None):
+    def search(self, query, flags, reps=1, floor=False, mode=None, top=SHOWN):
         request = {"query": query, "flags": flags, "reps": reps, "floor": floor, "mode": mode or self.mode,
-                   "top": SHOWN}
+                   "top": top}
         self.process.stdin.write(json.dumps(request) + "\n")
         answer = json.loads(self.process.stdout.readline())
         if "error" in answer:
@@ -180,11 +180,11 @@ def run_class(driver_path, root, peer, queries, flags, reps):
     peaks = [driver.peak_kb for driver in drivers]
     # The floors hold every hit's page record at once; they run after the peaks
     # have been taken. Every hit's floor comes from the driver that cuts no
-    # summaries, since it returns every hit at the least cost.
-    top, _, none = drivers
+    # summaries, asked for every hit, since it returns them at the least cost.
+    best, _, none = drivers
     for row in rows:
-        row["floor_top_ms"] = top.search(row["query"], flags, floor=True).get("floor_ms")
-        row["floor_all_ms"] = none.search(row["query"], flags, floor=True).get("floor_ms")
+        row["floor_top_ms"] = best.search(row["query"], flags, floor=True).get("floor_ms")
+        row["floor_all_ms"] = none.search(row["query"], flags, floor=True, top=0).get("floor_ms")
     for driver in drivers:
         driver.close()
     return {"rows": rows, "peak_kb": peaks, "baseline_kb": drivers[0].baseline_kb}
@@ -264,8 +264,8 @@ def target_best_hits(arguments, lcl, peer):
         driver.close()
     print("\n**Best %d hits with summaries against the peer's bare cold lookup** (target: ours at most the "
           "peer's time)\n" % SHOWN)
-    print("| query | topics ours / peer | ours, best %d (ms) | ours, no summaries (ms) | peer (ms) | ratio | met |"
-          % SHOWN)
+    print("| query | topics ours / peer | ours, best %d (ms) | the same without summaries (ms) | peer (ms) | ratio "
+          "| met |" % SHOWN)
     print("|---|---:|---:|---:|---:|---:|---|")
     for row in rows:
         ratio = row["ours_ms"] / row["peer_ms"]
@@ -282,29 +282,34 @@ def target_every_hit(arguments, lcl, peer):
     every = Driver(arguments.driver, lcl, "all")
     bare = Driver(arguments.driver, lcl, "none")
     every.search(query, flags)
-    bare.search(query, flags, floor=True)
+    bare.search(query, flags, floor=True, top=0)
     peer.search(query, flags)
-    ours, floors, theirs = [], [], []
+    ours, unsummarised, floors, theirs = [], [], [], []
     answer = None
     for _ in range(arguments.reps):
         answer = every.search(query, flags)
         ours.append(answer["ms"][0])
-        floors.append(bare.search(query, flags, floor=True)["floor_ms"])
+        without = bare.search(query, flags, floor=True, top=0)
+        unsummarised.append(without["ms"][0])
+        floors.append(without["floor_ms"])
         theirs.append(peer.search(query, flags)[0])
     every.close()
     bare.close()
     row = {"query": query, "flags": flags, "hits": answer["hits"], "summarised": answer["summarised"],
-           "ours_ms": median(ours), "floor_ms": median(floors), "peer_ms": median(theirs),
-           "ours_all_ms": ours, "floor_all_ms": floors, "peer_all_ms": theirs}
+           "ours_ms": median(ours), "bare_ms": median(unsummarised), "floor_ms": median(floors),
+           "peer_ms": median(theirs), "ours_all_ms": ours, "bare_all_ms": unsummarised, "floor_all_ms": floors,
+           "peer_all_ms": theirs}
     ratio = row["ours_ms"] / row["floor_ms"]
     share = row["summarised"] / row["hits"] if row["hits"] else float("nan")
     print("\n**Every hit summarised** (%s; targets: at most %.1f × the page-read floor, at least %d %% of hits "
           "with a summary)\n" % (describe(query, flags), EVERY_HIT_FLOOR_FACTOR, round(100 * SUMMARISED_SHARE)))
-    print("| hits | with a summary | ours, every hit (ms) | page-read floor (ms) | ours / floor | peer (ms) | met |")
-    print("|---:|---:|---:|---:|---:|---:|---|")
-    print("| %d | %d (%.1f %%) | %s | %s | %.2f | %s | %s, %s |" % (
-        row["hits"], row["summarised"], 100 * share, format_ms(row["ours_ms"]), format_ms(row["floor_ms"]), ratio,
-        format_ms(row["peer_ms"]), met(ratio <= EVERY_HIT_FLOOR_FACTOR), met(share >= SUMMARISED_SHARE)))
+    print("| hits | with a summary | ours, every hit (ms) | the same without summaries (ms) "
+          "| page-read floor (ms) | ours / floor | peer (ms) | met |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---|")
+    print("| %d | %d (%.1f %%) | %s | %s | %s | %.2f | %s | %s, %s |" % (
+        row["hits"], row["summarised"], 100 * share, format_ms(row["ours_ms"]), format_ms(row["bare_ms"]),
+        format_ms(row["floor_ms"]), ratio, format_ms(row["peer_ms"]), met(ratio <= EVERY_HIT_FLOOR_FACTOR),
+        met(share >= SUMMARISED_SHARE)))
     return row
 
 
@@ -345,7 +350,7 @@ def target_typing(arguments, lcl, peer):
     print("| ours, best %d, file facts kept (the viewer) | %s | %s | %s | %s |" % (
         SHOWN, format_ms(summary["kept_p50_ms"]), format_ms(summary["kept_p95_ms"]), format_ms(max(kept)),
         met(summary["kept_p95_ms"] < TYPING_P95_MS)))
-    print("| ours, no summaries | %s | %s | %s | |" % (
+    print("| ours, best %d without summaries | %s | %s | %s | |" % (SHOWN,
         format_ms(summary["bare_p50_ms"]), format_ms(summary["bare_p95_ms"]), format_ms(max(bare))))
     print("| peer, bare cold lookup | %s | %s | %s | |" % (
         format_ms(summary["peer_p50_ms"]), format_ms(summary["peer_p95_ms"]), format_ms(max(theirs))))

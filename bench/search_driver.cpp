@@ -12,9 +12,11 @@
 //   "top"  the best "top" hits with their summaries and the count of all hits, as the
 //          tool on a terminal and the viewer search (CHMParser::SearchTop);
 //   "all"  every hit summarised, as CCHMSearch::Search gives them;
-//   "none" index lookups, ranking and result assembly, stopped where the summaries
-//          would begin: the cost of a search that shows no summaries.
-// "ms" holds the wall time of each call, "hits" the number of all hits, "returned"
+//   "none" the search of "top" (0: of "all") stopped where the summaries would
+//          begin: index lookups, ranking and result assembly, the part no summary
+//          stage can take away.
+// "ms" holds the wall time of each call, "hits" the number of all hits ("none" of
+// "top": the number returned, since the search ends before it counts), "returned"
 // and "summarised" how many came back and how many of those have a summary.
 // "floor_ms" is the page-read floor of the hits returned: their pages found by one
 // directory listing per file and decompressed once each, in storage order, through
@@ -159,7 +161,12 @@ size_t RunOnce(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, const std
     if (progress.summarizing) throw SummariesReached{};
   });
   try {
-    engine.Search(attributes, hits);
+    size_t total = 0;
+    if (top != 0) {
+      engine.SearchTop(attributes, top, hits, total);
+    } else {
+      engine.Search(attributes, hits);
+    }
   } catch (const SummariesReached&) {
   }
   engine.SetProgressObserver(nullptr);
