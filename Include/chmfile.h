@@ -22,6 +22,9 @@
 class CSRTopicInfoArr;
 class CheckedContainers;
 
+// The internal file that holds a CHM file's full-text index.
+inline constexpr std::string_view kFullTextIndexPath = "/$FIftiMain";
+
 class CHMFile {
  public:
   CHMFile() = default;

@@ -61,5 +61,5 @@ std::optional<std::string> DiagnoseChmFile(const std::string& nativePath) {
 
 bool HasFullTextIndex(const CHMFile& file) {
   chmUnitInfo index{};
-  return file.ResolveObject(std::string("/$FIftiMain"), index);
+  return file.ResolveObject(std::string(kFullTextIndexPath), index);
 }

@@ -21,7 +21,7 @@ bool IndexSearch::Prepare() {
   if (prepared_) return tables_.has_value();
   prepared_ = true;
   TopicTableUnits tableUnits;
-  if (!file_->ResolveObject(std::string("/$FIftiMain"), index_) || !ResolveTopicTables(*file_, tableUnits)) {
+  if (!file_->ResolveObject(std::string(kFullTextIndexPath), index_) || !ResolveTopicTables(*file_, tableUnits)) {
     return false;
   }
   tables_.emplace(*file_, tableUnits);
