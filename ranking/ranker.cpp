@@ -73,7 +73,10 @@ void CSRRanker::CountTopics(CSRTopicInfoArr& topics) {
     }
     if (!allPresent || titlesOnly) continue;
     int32_t chains = 0;
-    topic.rank += AllGroupsInOrder(topic, lastGroup, chains) ? kInOrderBonus : kAllGroupsBonus;
+    // A single group is always in order, which AllGroupsInOrder says only after
+    // sorting the topic's positions.
+    const bool inOrder = lastGroup == 0 || AllGroupsInOrder(topic, lastGroup, chains);
+    topic.rank += inOrder ? kInOrderBonus : kAllGroupsBonus;
   }
 }
 
