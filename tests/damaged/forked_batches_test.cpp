@@ -31,9 +31,11 @@ TEST(ForkedBatches, ACrashAndAHangFailTheirJobsAndTheRestStillRun) {
   ASSERT_EQ(failures.size(), 3u);
   EXPECT_EQ(failures[0].job + failures[1].job + failures[2].job, 2u + 5u + 9u);
   for (const auto& failure : failures) {
-    // Under AddressSanitizer the segmentation fault is reported and aborts instead.
+    // Under AddressSanitizer the segmentation fault is reported first, and the child
+    // then aborts or exits with the sanitizer's status, as its options say.
     if (failure.job == 2) {
-      EXPECT_EQ(failure.reason.rfind("killed by signal", 0), 0u) << failure.reason;
+      EXPECT_TRUE(failure.reason.rfind("killed by signal", 0) == 0 || failure.reason.rfind("exit status", 0) == 0)
+          << failure.reason;
     } else if (failure.job == 5) {
       EXPECT_EQ(failure.reason, "timed out");
     } else {
