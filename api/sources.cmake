@@ -1,3 +1,5 @@
-# Every .cpp of api/ belongs to the internal library.
-file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-target_sources(chmsearch_core PRIVATE ${_sources})
+# The exported class and the C interface: sources of the internal library.
+target_sources(chmsearch_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/chmsearch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chmsearch_c.cpp
+)

@@ -1,3 +1,19 @@
-# Every .cpp of chm/ belongs to the internal library.
-file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-target_sources(chmsearch_core PRIVATE ${_sources})
+# CHM file access: the container check, metadata, topic tables, sitemaps: sources of the internal library.
+target_sources(chmsearch_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/bounded_file_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/checked_containers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_compression_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_container_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_diagnosis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_directory_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_directory_chunk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chm_metadata.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chmfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/directory_chunk_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/merge_resolver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sitemap_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sitemap_tokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/strings_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/topic_tables.cpp
+)
