@@ -3,20 +3,6 @@
 #include "viewer/topic_address.h"
 
 namespace viewer {
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A URL begins an attribute value (after «="», «='» or a bare «=») or a CSS url(.
-bool StartsUrlValue(std::string_view before) {
-  while (!before.empty() && IsSpace(before.back())) before.remove_suffix(1);
-  if (before.empty()) return false;
-  const char last = before.back();
-  return last == '"' || last == '\'' || last == '=' || last == '(';
-}
-
-}  // namespace
-
 std::string RewriteChmLinks(std::string_view html, std::size_t fileIndex) {
   const std::string replacement = std::string(kTopicPrefix) + std::to_string(fileIndex) + "/";
   std::string out;

@@ -27,13 +27,6 @@ std::string Trimmed(std::string_view text) {
   return platform::Utf16ToUtf8(platform::Trim(platform::Utf8ToUtf16(text)));
 }
 
-// A scheme such as "http:" or "javascript:" before any folder separator: a page
-// outside the help set, which the tree does not open.
-bool HasForeignScheme(std::string_view reference) {
-  const std::size_t colon = reference.find(':');
-  return colon != std::string_view::npos && colon < reference.find_first_of("/\\");
-}
-
 // Re-encodes every value of the tree as UTF-8, in place, while its file is open.
 void DecodeEntries(std::vector<SitemapEntry>& entries, const CHMFile& file) {
   for (SitemapEntry& entry : entries) {
@@ -113,7 +106,7 @@ class ContentsTreeReader {
       ++nodeCount_;
       ContentsNode node;
       node.name = entry.name;
-      node.url = UrlOfLocal(fileIndex, sitemapPath, entry.local);
+      node.url = files_.TopicUrlOfSitemapLink(fileIndex, sitemapPath, entry.local);
       if (treeDepth + 1 < kMaxTreeDepth) Convert(entry.children, fileIndex, sitemapPath, treeDepth + 1, node.children);
       out.push_back(std::move(node));
     }
@@ -128,21 +121,6 @@ class ContentsTreeReader {
       mergedFiles_.push_back(target->fileIndex);
     }
     Splice(target->fileIndex, target->sitemapPath, treeDepth, out);
-  }
-
-  std::string UrlOfLocal(std::size_t fileIndex, const std::string& sitemapPath, std::string_view local) const {
-    const ReferenceParts parts = SplitReferenceSuffix(local);
-    if (parts.path.empty()) return {};
-    std::optional<std::string> inner;
-    if (const auto reference = ParseChmReference(parts.path)) {
-      const auto target = FindMergedSetFile(files_.Paths(), fileIndex, platform::Utf8ToUtf16(parts.path));
-      if (!target) return {};
-      fileIndex = target->fileIndex;
-      inner = NormalizeInnerPath(reference->innerPath);
-    } else if (!HasForeignScheme(parts.path)) {
-      inner = ResolveInnerPath(sitemapPath, parts.path);
-    }
-    return inner ? TopicUrl(fileIndex, *inner, parts.suffix) : std::string();
   }
 
   const HelpSetFiles& files_;

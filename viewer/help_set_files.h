@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace viewer {
@@ -27,6 +28,11 @@ class HelpSetFiles {
   // («other.chm::/page.htm», «ms-its:sub/other.chm::/page.htm»), relative to that
   // file's folder as merge entries are.
   std::optional<std::size_t> IndexOfReference(std::size_t fromIndex, const std::u16string& reference) const;
+  // The viewer URL of a sitemap entry's «Local» value (UTF-8) in the sitemap
+  // `sitemapPath` of file `fileIndex`: a page of that file relative to the sitemap,
+  // or a page of another file of the set; empty when it names neither.
+  std::string TopicUrlOfSitemapLink(std::size_t fileIndex, const std::string& sitemapPath,
+                                    std::string_view local) const;
 
  private:
   std::vector<std::u16string> paths_;

@@ -3,19 +3,6 @@
 #include "viewer/topic_address.h"
 
 namespace viewer {
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool StartsUrlValue(std::string_view before) {
-  while (!before.empty() && IsSpace(before.back())) before.remove_suffix(1);
-  if (before.empty()) return false;
-  const char last = before.back();
-  return last == '"' || last == '\'' || last == '=' || last == '(';
-}
-
-}  // namespace
-
 std::string KeyedTopicPrefix(const AccessToken& key) {
   return std::string(kKeyedTopicRoot) + key.Value();
 }

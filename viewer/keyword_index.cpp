@@ -29,11 +29,6 @@ std::string Decoded(const CHMFile& file, const std::string& bytes) {
   return platform::Utf16ToUtf8(platform::Trim(platform::DecodeHtmlEntities(file.DecodeText(bytes))));
 }
 
-bool HasForeignScheme(std::string_view reference) {
-  const std::size_t colon = reference.find(':');
-  return colon != std::string_view::npos && colon < reference.find_first_of("/\\");
-}
-
 class IndexReader {
  public:
   IndexReader(const HelpSetFiles& files, CheckedContainers* checked) : files_(files), checked_(checked) {}
@@ -63,7 +58,7 @@ class IndexReader {
       node.keyword.depth = depth;
       node.keyword.seeAlso = entry.seeAlso.empty() ? std::string() : Decoded(file, entry.seeAlso);
       for (const SitemapLink& link : entry.links) {
-        const std::string url = UrlOf(fileIndex, sitemapPath, Decoded(file, link.local));
+        const std::string url = files_.TopicUrlOfSitemapLink(fileIndex, sitemapPath, Decoded(file, link.local));
         if (!url.empty()) node.keyword.topics.push_back({link.title.empty() ? "" : Decoded(file, link.title), url});
       }
       node.sortKey = platform::ToLower(platform::Utf8ToUtf16(node.keyword.name));
@@ -71,21 +66,6 @@ class IndexReader {
       nodes.push_back(std::move(node));
     }
     return nodes;
-  }
-
-  std::string UrlOf(std::size_t fileIndex, const std::string& sitemapPath, const std::string& local) const {
-    const ReferenceParts parts = SplitReferenceSuffix(local);
-    if (parts.path.empty()) return {};
-    std::optional<std::string> inner;
-    if (const auto reference = ParseChmReference(parts.path)) {
-      const auto target = files_.IndexOfReference(fileIndex, platform::Utf8ToUtf16(parts.path));
-      if (!target) return {};
-      fileIndex = *target;
-      inner = NormalizeInnerPath(reference->innerPath);
-    } else if (!HasForeignScheme(parts.path)) {
-      inner = ResolveInnerPath(sitemapPath, parts.path);
-    }
-    return inner ? TopicUrl(fileIndex, *inner, parts.suffix) : std::string();
   }
 
   const HelpSetFiles& files_;

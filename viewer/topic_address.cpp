@@ -78,6 +78,14 @@ constexpr std::string_view kChmSchemes[] = {"mk:@msitstore:", "ms-its:", "its:"}
 
 }  // namespace
 
+bool StartsUrlValue(std::string_view before) {
+  const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!before.empty() && isSpace(before.back())) before.remove_suffix(1);
+  if (before.empty()) return false;
+  const char last = before.back();
+  return last == '"' || last == '\'' || last == '=' || last == '(';
+}
+
 std::size_t ChmSchemeLength(std::string_view reference) {
   for (const std::string_view scheme : kChmSchemes) {
     if (reference.size() >= scheme.size() && platform::EqualsNoCase(reference.substr(0, scheme.size()), scheme)) {

@@ -21,6 +21,11 @@ constexpr std::string_view kTopicPrefix = "/topic/";
 // no help page links to.
 std::optional<std::string> NormalizeInnerPath(std::string_view path);
 
+// Whether the text just before a position ends where a URL would begin: after «="»,
+// «='» or a bare «=» of an attribute, or after a CSS «url(», white space allowed in
+// between. The page rewriters use it to tell links from other text.
+bool StartsUrlValue(std::string_view before);
+
 // A link written in the page at `basePath` (a normalised inner path): an absolute
 // reference ("/x.htm") starts at the root, any other at the page's folder.
 std::optional<std::string> ResolveInnerPath(std::string_view basePath, std::string_view reference);
