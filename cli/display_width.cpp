@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/utf16.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -75,9 +76,6 @@ bool InRanges(const CodePointRange (&ranges)[N], char32_t codePoint) {
   return after != std::begin(ranges) && codePoint <= std::prev(after)->last;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 }  // namespace
 
 size_t ColumnsOfCodePoint(char32_t codePoint) {
@@ -92,8 +90,8 @@ size_t ColumnsOfText(std::string_view utf8) {
   size_t columns = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t codePoint = text[i];
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (platform::StartsSurrogatePair(text, i)) {
+      codePoint = platform::CombineSurrogates(text[i], text[i + 1]);
       ++i;
     }
     columns += ColumnsOfCodePoint(codePoint);
