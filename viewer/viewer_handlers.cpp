@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMaxQueryBytes = 1000;
 // Results go out a page at a time: a list is read from the top, and each result
 // sent costs its summary. The page asks for the next page with "start".
-constexpr std::size_t kResultsPage = 50;
+constexpr std::size_t kResultsPage = 20;
 // Past this many results nobody reads on; a larger start is taken as this.
 constexpr std::size_t kMaxResultsStart = 10000;
 

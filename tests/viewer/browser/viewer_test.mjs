@@ -207,7 +207,7 @@ async function sdk(page) {
   await search(page, 'contr');
   check(Number((await text(page.locator('#search-status'))).split(' ')[0]) > 50, 'a partial word finds many hits');
   await page.locator('#more-results').click();
-  await page.waitForFunction(() => document.querySelectorAll('#results li').length > 50);
+  await page.waitForFunction(() => document.querySelectorAll('#results li').length > 20);
   check(true, '"more" loads the next page of results');
   await page.locator('#results li .result-title').first().click();
   await page.waitForFunction(() => location.hash.startsWith('#/topic/'));
