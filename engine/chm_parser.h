@@ -119,13 +119,6 @@ class CHMParser {
   // Null (the default) reports nothing.
   void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
 
-  // One bracket of this engine's access lock; nested brackets share the unit of the
-  // outermost. AccessLock::Guard pairs them on every path out.
-  void LockChmAccess() { accessLock.Lock(); }
-  void UnlockChmAccess() { accessLock.Unlock(); }
-  // For code that reads a CHM file on this engine's behalf, in its brackets.
-  AccessLock& GetAccessLock() { return accessLock; }
-
  private:
   bool ValidateChmFile(const std::u16string& path);
   void DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath);

@@ -6,7 +6,7 @@
 #include "chm/chm_diagnosis.h"
 #include "chm/merge_resolver.h"
 #include "chmfile.h"
-#include "engine/chm_access_guard.h"
+#include "engine/access_lock.h"
 #include "engine/chm_parser.h"
 #include "engine/msits_url.h"
 #include "platform/file_system.h"
@@ -67,7 +67,7 @@ std::u16string CHMParser::RootPathFromContents(const std::u16string& namedPath,
 
 bool CHMParser::SetSearchSet(const std::u16string& path) {
   if (!ValidateChmFile(path)) return false;
-  ChmAccessGuard guard(*this);
+  AccessLock::Guard guard(accessLock);
   std::u16string contents;
   {
     CHMFile file;
@@ -117,7 +117,7 @@ void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string
   subContents.clear();
   std::vector<std::u16string> values;
   {
-    ChmAccessGuard guard(*this);
+    AccessLock::Guard guard(accessLock);
     CHMFile file;
     const bool opened = file.Open(path);
     NoteWhatOpened(path, opened ? &file : nullptr);
@@ -197,7 +197,7 @@ void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16st
 
 CHM_INFO CHMParser::GetChmInfo() {
   {
-    ChmAccessGuard guard(*this);
+    AccessLock::Guard guard(accessLock);
     CHMFile file;
     if (file.Open(mainChmPath)) {
       chmInfo.chmPath = mainChmPath;
@@ -224,7 +224,7 @@ void CHMParser::GetChmTitle(CHMTitleInformation& info) { ReadChmTitle(info); }
 bool CHMParser::ReadChmTitle(CHMTitleInformation& info) {
   if (!ValidateChmFile(info.chmPath)) return false;
   // The file is closed before the unit is given back, like every other access.
-  ChmAccessGuard guard(*this);
+  AccessLock::Guard guard(accessLock);
   CHMFile file;
   if (!file.Open(info.chmPath)) return false;
   NoteWhetherCutShort(file);
