@@ -35,8 +35,6 @@ void AddFormatOptions(CLI::App& command, FormatArguments& arguments, const std::
   command.add_flag("--json", arguments.json, "Same as --format json");
 }
 
-// Throws the parser's own error type, so that the message looks like every other
-// usage error.
 // -n/--limit as typed: CLI11's own number check names the range of a double and
 // rounds nothing, so the text is taken as given and read here.
 struct LimitArguments {
@@ -58,6 +56,8 @@ std::optional<size_t> WholeNumber(std::string_view text) {
 }
 
 // Empty when neither -n nor --all was given (the search chooses); 0 for all.
+// Throws the parser's own error type, so that the message looks like every other
+// usage error, as ResolveFormat does.
 std::optional<size_t> ResolveLimit(const LimitArguments& arguments) {
   if (arguments.limitOption->count() == 0) {
     if (arguments.all) return 0;
@@ -69,6 +69,7 @@ std::optional<size_t> ResolveLimit(const LimitArguments& arguments) {
   return limit;
 }
 
+// Throws the parser's own error type, as ResolveLimit does.
 OutputFormat ResolveFormat(const FormatArguments& arguments) {
   if (arguments.json) {
     if (arguments.formatOption->count() > 0 && arguments.name != "json") {
