@@ -170,6 +170,20 @@ class CraftedTopics : public ::testing::Test {
     EXPECT_EQ(intruder.ReadTopic(Widen(topic), text), kTopicOk);
     return text;
   }
+  struct SummaryRead {
+    std::u16string text;
+    bool byCharCount = false;
+  };
+  // The summary of `topic` cut by a reader of the written file, and whether that
+  // reader cut it by character count.
+  SummaryRead Summary(const std::u16string& topic, const std::vector<std::u16string>& keywords,
+                      uint32_t lcid) {
+    CHMIntruder intruder(W(Write()));
+    SummaryRead read;
+    intruder.GetSummary(topic, keywords, read.text, lcid);
+    read.byCharCount = intruder.UsesCharCountClass();
+    return read;
+  }
 
   TempDir dir;
   ChmWriter writer;
@@ -193,14 +207,12 @@ TEST_F(CraftedTopics, CharacterCountSummaryForItsLanguages) {
   for (int i = 0; i < 30; ++i) cyrillic += "\xE0\xE1 ";  // "аб " in Windows-1251
   writer.AddFile("/ru.htm", "<html><body>\n\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA\n" + cyrillic +
                                 "\n</body></html>");
-  CHMIntruder intruder(W(Write()));
-  std::u16string summary;
-  intruder.GetSummary(u"ru.htm", {}, summary, 1049);
-  EXPECT_TRUE(intruder.UsesCharCountClass());
+  const SummaryRead summary = Summary(u"ru.htm", {}, 1049);
+  EXPECT_TRUE(summary.byCharCount);
   std::u16string expected;
   for (int i = 0; i < 12; ++i) expected += u"\u0430\u0431 ";
   expected += u"\u0430...";
-  EXPECT_EQ(summary, expected);
+  EXPECT_EQ(summary.text, expected);
 }
 
 TEST_F(CraftedTopics, AnEnglishPageInACharacterCountLanguageGetsABoundedSummary) {
@@ -209,14 +221,12 @@ TEST_F(CraftedTopics, AnEnglishPageInACharacterCountLanguageGetsABoundedSummary)
   for (int i = 0; i < 2000; ++i) changes += "Fixed a crash. ";
   writer.AddFile("/changes.htm", "<html><body>\n<h1>Archived Changes</h1>\n<p>" + changes +
                                      "</p>\n</body></html>");
-  CHMIntruder intruder(W(Write()));
-  std::u16string summary;
-  intruder.GetSummary(u"changes.htm", {}, summary, 2052);
-  EXPECT_TRUE(intruder.UsesCharCountClass());
+  const SummaryRead summary = Summary(u"changes.htm", {}, 2052);
+  EXPECT_TRUE(summary.byCharCount);
   std::u16string expected;
   while (expected.size() < 200) expected += u"Fixed a crash. ";
   expected.resize(200);
-  EXPECT_EQ(summary, expected + u"...");
+  EXPECT_EQ(summary.text, expected + u"...");
 }
 
 TEST_F(CraftedTopics, AnHtml4PageKeepsItsBodyThroughTheSlashesOfItsHead) {
@@ -231,10 +241,7 @@ TEST_F(CraftedTopics, AnHtml4PageKeepsItsBodyThroughTheSlashesOfItsHead) {
                  "</body>\n</html>\n<p>after the document</p>\n");
   const std::u16string text = Read("html4.htm");
   EXPECT_TRUE(text.ends_with(u"</body>\n</html>"));
-  CHMIntruder intruder(W(Write()));
-  std::u16string summary;
-  intruder.GetSummary(u"html4.htm", {u"button"}, summary, 1033);
-  EXPECT_EQ(summary, u"A push button control that the user clicks to start an action...");
+  EXPECT_EQ(Summary(u"html4.htm", {u"button"}, 1033).text, u"A push button control that the user clicks to start an action...");
 }
 
 TEST_F(CraftedTopics, ZeroBytesBecomeSpacesAndTheTextEndsWithTheDocument) {
