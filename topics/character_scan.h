@@ -94,4 +94,13 @@ inline size_t FindEither(std::u16string_view text, char16_t a, char16_t b, size_
   return at < size ? at : size;
 }
 
+// The first index at or after `from` where the non-empty `lowerMarker` may begin:
+// FindLowered for a marker of one character, FindLoweredPair on its first two
+// otherwise.
+inline size_t FindMarkerCandidate(std::u16string_view text, std::u16string_view lowerMarker,
+                                  size_t from) {
+  return lowerMarker.size() == 1 ? FindLowered(text, lowerMarker[0], from)
+                                 : FindLoweredPair(text, lowerMarker[0], lowerMarker[1], from);
+}
+
 }  // namespace topic_text

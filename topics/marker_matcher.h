@@ -47,8 +47,7 @@ class MarkerMatcher {
   // marker without its second is safe: after it, the state is what it would be
   // from 0.
   size_t FindBegin(std::u16string_view text, size_t from) const {
-    return length_ == 1 ? FindLowered(text, marker_[0], from)
-                        : FindLoweredPair(text, marker_[0], marker_[1], from);
+    return FindMarkerCandidate(text, std::u16string_view(marker_.data(), length_), from);
   }
 
   // The state after `c`, from a state below size().

@@ -20,11 +20,8 @@ std::size_t FindMarker(std::u16string_view text, std::u16string_view lowerMarker
   const std::size_t last = text.size() - lowerMarker.size();
   // Most positions fail on their first two characters: they are passed over in one
   // scan, and only the others are compared whole.
-  const auto candidate = [&](std::size_t at) {
-    return lowerMarker.size() == 1 ? FindLowered(text, lowerMarker[0], at)
-                                   : FindLoweredPair(text, lowerMarker[0], lowerMarker[1], at);
-  };
-  for (std::size_t at = candidate(from); at <= last; at = candidate(at + 1)) {
+  for (std::size_t at = FindMarkerCandidate(text, lowerMarker, from); at <= last;
+       at = FindMarkerCandidate(text, lowerMarker, at + 1)) {
     if (MarkerAt(text, lowerMarker, at)) return at;
   }
   return std::u16string_view::npos;
