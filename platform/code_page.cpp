@@ -270,7 +270,6 @@ std::optional<std::string> EncodeCodePageExactly(std::u16string_view text, unsig
 }
 
 std::string EncodeCodePage(std::u16string_view text, unsigned codePage) {
-  if (IsAscii(text)) return std::string(text.begin(), text.end());
   if (std::optional<std::string> exact = EncodeCodePageExactly(text, codePage)) return *std::move(exact);
   if (ConverterFor(codePage, Direction::kFromUtf16) == ThreadConverters::kUnavailable) return Utf16ToUtf8(text);
   // Character by character, so that only the ones the code page lacks become '?'.
