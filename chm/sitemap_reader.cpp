@@ -67,18 +67,6 @@ std::u16string CHMFile::SitemapPathFromContentsFile() const {
   return contentsFile;
 }
 
-void StreamSitemap(const CHMFile& file, const chmUnitInfo& unit, CSitemapTokenizer& tokenizer) {
-  char buffer[CSitemapTokenizer::kChunkBytes + 1];
-  uint64_t offset = 0;
-  for (;;) {
-    const uint64_t got = file.RetrieveObject(unit, buffer, offset, CSitemapTokenizer::kChunkBytes);
-    buffer[got] = '\0';
-    tokenizer.Parse(std::string_view(buffer, static_cast<size_t>(got)));
-    offset += got;
-    if (got != CSitemapTokenizer::kChunkBytes) break;
-  }
-}
-
 bool CHMFile::GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const {
   if (contentsFile.empty()) return false;
   const std::u16string path = sitemapPath.empty() ? SitemapPathFromContentsFile() : sitemapPath;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "chmfile.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -100,4 +102,16 @@ SITEMAP_TAG SplitSitemapTag(std::string_view text) {
   std::size_t end = begin;
   while (end < text.size() && !IsSpace(text[end])) ++end;
   return {text.substr(begin, end - begin), text.substr(end)};
+}
+
+void StreamSitemap(const CHMFile& file, const chmUnitInfo& unit, CSitemapTokenizer& tokenizer) {
+  char buffer[CSitemapTokenizer::kChunkBytes + 1];
+  uint64_t offset = 0;
+  for (;;) {
+    const uint64_t got = file.RetrieveObject(unit, buffer, offset, CSitemapTokenizer::kChunkBytes);
+    buffer[got] = '\0';
+    tokenizer.Parse(std::string_view(buffer, static_cast<size_t>(got)));
+    offset += got;
+    if (got != CSitemapTokenizer::kChunkBytes) break;
+  }
 }
