@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/unique_fd.h"
 #include "platform/utf16.h"
 #include "platform/wide_string.h"
 
@@ -43,20 +44,6 @@ std::u16string DecodeUtf16Le(std::string_view bytes) {
 
 void ConvertCrLfToLf(std::u16string& text) { ReplaceAll(text, u"\r\n", u"\n"); }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads at most `limit` + 1 bytes, so that a file that grew past the limit after
 // its size was checked is still noticed.
 std::optional<std::string> ReadAtMost(int fd, uint64_t limit) {
@@ -88,8 +75,8 @@ std::optional<std::u16string> ReadUnicodeTextFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // Non-blocking, so that a FIFO at the path cannot hang the open; it is then
   // refused as not being a regular file.
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsValid()) return std::nullopt;
   struct stat info {};
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   if (static_cast<uint64_t>(info.st_size) > kMaxUnicodeTextFileBytes) return std::nullopt;

@@ -241,7 +241,8 @@ TEST_F(CraftedTopics, AnHtml4PageKeepsItsBodyThroughTheSlashesOfItsHead) {
                  "</body>\n</html>\n<p>after the document</p>\n");
   const std::u16string text = Read("html4.htm");
   EXPECT_TRUE(text.ends_with(u"</body>\n</html>"));
-  EXPECT_EQ(Summary(u"html4.htm", {u"button"}, 1033).text, u"A push button control that the user clicks to start an action...");
+  EXPECT_EQ(Summary(u"html4.htm", {u"button"}, 1033).text,
+            u"A push button control that the user clicks to start an action...");
 }
 
 TEST_F(CraftedTopics, ZeroBytesBecomeSpacesAndTheTextEndsWithTheDocument) {
