@@ -38,6 +38,13 @@ bool IsPunctuation(char16_t c, uint32_t lcid) {
   }
 }
 
+// Every punctuation character of `text` becomes a space.
+void BlankPunctuationIn(std::u16string& text, uint32_t languageId) {
+  for (char16_t& c : text) {
+    if (IsPunctuation(c, languageId)) c = u' ';
+  }
+}
+
 // Moves the trimmed buffer to `tokens` unless it is blank.
 void FlushToken(std::u16string& buffer, std::vector<std::u16string>& tokens) {
   std::u16string token = platform::Trim(buffer);
@@ -199,18 +206,12 @@ std::u16string CSQKeywordInfoArr::NormalizePunctuation(std::u16string_view text)
 
 std::u16string CSQKeywordInfoArr::NormalizePunctuation(std::u16string_view text, uint32_t languageId) {
   std::u16string normalized(text);
-  for (char16_t& c : normalized) {
-    if (IsPunctuation(c, languageId)) c = u' ';
-  }
+  BlankPunctuationIn(normalized, languageId);
   platform::CollapseSpaces(normalized);
   return normalized;
 }
 
-void CSQKeywordInfoArr::BlankPunctuation(std::u16string& text) const {
-  for (char16_t& c : text) {
-    if (IsPunctuation(c, lcid)) c = u' ';
-  }
-}
+void CSQKeywordInfoArr::BlankPunctuation(std::u16string& text) const { BlankPunctuationIn(text, lcid); }
 
 void CSQKeywordInfoArr::SpaceCjkText(std::u16string& text) const { SpaceCjkText(text, lcid); }
 
