@@ -122,9 +122,9 @@ class CHMParser {
  private:
   bool ValidateChmFile(const std::u16string& path);
   void DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath);
-  void ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
-                       std::vector<std::u16string>& names,
-                       std::vector<std::u16string>& subContents);
+  std::u16string ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
+                                 std::vector<std::u16string>& names,
+                                 std::vector<std::u16string>& subContents);
   bool IsInSearchSet(const std::u16string& path) const;
   // Records on the element of `path` whether discovery could open it (`file` is
   // null when not) and whether it holds a full-text index.

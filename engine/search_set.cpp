@@ -26,19 +26,23 @@ std::u16string ExistingPathIgnoringCase(const std::u16string& path) {
   return platform::PathFromNative(platform::FindFileIgnoringCase(platform::PathToNative(path)));
 }
 
-// The sitemap a merge walk reads in `chmPath`, in one spelling whichever way the
-// entry wrote it; an empty `sitemap` stands for the file's own contents file.
-// Called under the access lock.
+// A sitemap path in one spelling whichever way the entry wrote it.
+std::u16string SitemapSpelling(std::u16string path) {
+  path = platform::ToLower(platform::Trim(path));
+  platform::ReplaceAll(path, u'\\', u'/');
+  if (!path.empty() && path.front() != u'/') path.insert(path.begin(), u'/');
+  return path;
+}
+
+// The sitemap a merge walk reads in `chmPath`, in one spelling; an empty `sitemap`
+// stands for the file's own contents file. Called under the access lock.
 std::u16string SitemapReadBy(const std::u16string& chmPath, const std::u16string& sitemap) {
   std::u16string path = sitemap;
   if (path.empty()) {
     CHMFile file;
     if (file.Open(chmPath)) path = file.SitemapPathFromContentsFile();
   }
-  path = platform::ToLower(platform::Trim(path));
-  platform::ReplaceAll(path, u'\\', u'/');
-  if (!path.empty() && path.front() != u'/') path.insert(path.begin(), u'/');
-  return path;
+  return SitemapSpelling(path);
 }
 
 }  // namespace
@@ -109,13 +113,14 @@ void CHMParser::NoteWhatOpened(const std::u16string& path, const CHMFile* file) 
 
 // `names` receives the file-system path each merge entry leads to, as the shared
 // merge resolver finds it, so that hosts resolving the same entries name the same
-// files.
-void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
-                                std::vector<std::u16string>& names,
-                                std::vector<std::u16string>& subContents) {
+// files. Returns the sitemap read, as SitemapReadBy gives it, from the same open.
+std::u16string CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string& contentsPath,
+                                          std::vector<std::u16string>& names,
+                                          std::vector<std::u16string>& subContents) {
   names.clear();
   subContents.clear();
   std::vector<std::u16string> values;
+  std::u16string sitemap = contentsPath;
   {
     AccessLock::Guard guard(accessLock);
     CHMFile file;
@@ -124,6 +129,7 @@ void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string
     if (opened) {
       NoteWhetherCutShort(file);
       file.GetMergeValues(values, contentsPath);
+      if (sitemap.empty()) sitemap = file.SitemapPathFromContentsFile();
     }
   }
   for (const std::u16string& value : values) {
@@ -132,6 +138,7 @@ void CHMParser::ReadMergedFiles(const std::u16string& path, const std::u16string
     names.push_back(target->chmPath);
     subContents.push_back(target->sitemapPath);
   }
+  return SitemapSpelling(sitemap);
 }
 
 // Depth-first pre-order over an explicit stack rather than recursion, so that a
@@ -155,10 +162,9 @@ void CHMParser::DiscoverMergedFiles(const std::u16string& path, const std::u16st
     return false;
   };
   const auto enter = [&](const std::u16string& file, const std::u16string& sitemap) {
-    readSitemaps.emplace_back(file, SitemapReadBy(file, sitemap));
     Frame frame;
     frame.path = file;
-    ReadMergedFiles(file, sitemap, frame.names, frame.subContents);
+    readSitemaps.emplace_back(file, ReadMergedFiles(file, sitemap, frame.names, frame.subContents));
     stack.push_back(std::move(frame));
   };
 
