@@ -10,12 +10,6 @@ namespace {
 constexpr std::string_view kMergeName = "merge";
 constexpr std::string_view kLocalName = "local";
 
-// The "C" locale's white space, byte by byte, so that the parse does not depend on
-// the process locale or on the sign of char.
-constexpr bool IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // Reads a sitemap tag's text from left to right; every step stays inside the text.
 class TextCursor {
  public:
@@ -26,13 +20,13 @@ class TextCursor {
   void Advance() { ++pos_; }
 
   void SkipSpace() {
-    while (!AtEnd() && IsSpace(Peek())) Advance();
+    while (!AtEnd() && IsSitemapSpace(Peek())) Advance();
   }
 
   // Characters up to white space, the stop character (when given) or the end.
   std::string_view TakeWord(char stop = '\0') {
     const std::size_t begin = pos_;
-    while (!AtEnd() && !IsSpace(Peek()) && (stop == '\0' || Peek() != stop)) Advance();
+    while (!AtEnd() && !IsSitemapSpace(Peek()) && (stop == '\0' || Peek() != stop)) Advance();
     return text_.substr(begin, pos_ - begin);
   }
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The "C" locale's white space, byte by byte, so that the parse does not depend on
-// the process locale or on the sign of char.
-constexpr bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Index of the first '"', '<' or '>' at or after `from`, or the chunk's size: the
 // only bytes that change the tokenizer's state once the chunk is cut at its first
 // NUL. Sitemaps are mostly indentation and attribute text, so the scan takes
@@ -98,9 +94,9 @@ void CSitemapTokenizer::AppendToTagText(std::string_view text) {
 
 SITEMAP_TAG SplitSitemapTag(std::string_view text) {
   std::size_t begin = 0;
-  while (begin < text.size() && IsSpace(text[begin])) ++begin;
+  while (begin < text.size() && IsSitemapSpace(text[begin])) ++begin;
   std::size_t end = begin;
-  while (end < text.size() && !IsSpace(text[end])) ++end;
+  while (end < text.size() && !IsSitemapSpace(text[end])) ++end;
   return {text.substr(begin, end - begin), text.substr(end)};
 }
 

@@ -47,6 +47,10 @@ class CSitemapTokenizer {
   std::string tagText;
 };
 
+// The "C" locale's white space, byte by byte, so that reading a sitemap does not
+// depend on the process locale or on the sign of char.
+constexpr bool IsSitemapSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // A tag's text split into its name (after leading white space, up to white space)
 // and what follows the name.
 struct SITEMAP_TAG {
