@@ -63,8 +63,8 @@ size_t CHMParser::RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RES
     ReportProgress(i + 1, false);
   }
   charFolder.reset();
+  // SearchChm keeps `results` within `keepBest` after every file.
   const size_t hits = results.size() + hitsLeftOut;
-  if (keepBest != 0 && results.size() > keepBest) results.resize(keepBest);
   if (!results.empty()) {
     ReportProgress(searchSet.size(), true);
     SummarizeResults(results, keywords);
