@@ -100,6 +100,17 @@ struct BuiltIndex {
 constexpr uint32_t kNodeLength = 4096;
 constexpr size_t kHeaderArea = 64;
 
+// The word bytes a new entry stores after the ones it shares with `previous`.
+inline void AppendFrontCodedWord(std::string& node, const std::string& previous, const std::string& word) {
+  size_t shared = 0;
+  while (shared < previous.size() && shared < word.size() && shared < 255 && previous[shared] == word[shared]) {
+    ++shared;
+  }
+  testing_support::AppendU8(node, static_cast<uint8_t>(word.size() - shared + 1));
+  testing_support::AppendU8(node, static_cast<uint8_t>(shared));
+  node += word.substr(shared);
+}
+
 inline BuiltIndex BuildIndex(const std::vector<TestWord>& words, const Codes& codes = {}) {
   BuiltIndex built;
   std::string& out = built.bytes;
@@ -118,15 +129,8 @@ inline BuiltIndex BuildIndex(const std::vector<TestWord>& words, const Codes& co
   std::string previous;
   for (size_t i = 0; i < words.size(); ++i) {
     const TestWord& word = words[i];
-    size_t shared = 0;
-    while (shared < previous.size() && shared < word.word.size() && shared < 255 &&
-           previous[shared] == word.word[shared]) {
-      ++shared;
-    }
     built.entryOffsets.push_back(built.leafOffset + static_cast<uint32_t>(leaf.size()));
-    testing_support::AppendU8(leaf, static_cast<uint8_t>(word.word.size() - shared + 1));
-    testing_support::AppendU8(leaf, static_cast<uint8_t>(shared));
-    leaf += word.word.substr(shared);
+    AppendFrontCodedWord(leaf, previous, word.word);
     testing_support::AppendU8(leaf, word.context);
     AppendIndexEncInt(leaf, word.claimedDocuments >= 0 ? static_cast<uint64_t>(word.claimedDocuments)
                                                        : word.documents.size());
@@ -148,17 +152,6 @@ inline BuiltIndex BuildIndex(const std::vector<TestWord>& words, const Codes& co
   for (size_t i = 0; i < sizeof header; ++i) out[0x1E + i] = static_cast<char>(header[i]);
   testing_support::PutU32At(out, 0x2E, kNodeLength);
   return built;
-}
-
-// The word bytes a new entry stores after the ones it shares with `previous`.
-inline void AppendFrontCodedWord(std::string& node, const std::string& previous, const std::string& word) {
-  size_t shared = 0;
-  while (shared < previous.size() && shared < word.size() && shared < 255 && previous[shared] == word[shared]) {
-    ++shared;
-  }
-  testing_support::AppendU8(node, static_cast<uint8_t>(word.size() - shared + 1));
-  testing_support::AppendU8(node, static_cast<uint8_t>(shared));
-  node += word.substr(shared);
 }
 
 // An index of two levels: one leaf per element of `leaves` (words in the order
