@@ -16,6 +16,8 @@ void InsertByRank(std::vector<RESULTS_SET>& results, RESULTS_SET result, bool so
 }
 
 void AddByRank(std::vector<RESULTS_SET>& results, std::vector<RESULTS_SET> hits, bool sorted) {
+  // A file without hits leaves the results where they are, unmoved.
+  if (hits.empty()) return;
   if (!sorted) {
     for (RESULTS_SET& hit : hits) InsertByRank(results, std::move(hit), false);
     return;
