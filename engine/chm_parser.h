@@ -119,6 +119,11 @@ class CHMParser {
   // Null (the default) reports nothing.
   void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
 
+  // One bracket of this engine's access lock; nested brackets share the unit of the
+  // outermost. AccessLock::Guard pairs them on every path out.
+  void LockChmAccess() { accessLock.Lock(); }
+  void UnlockChmAccess() { accessLock.Unlock(); }
+
  private:
   bool ValidateChmFile(const std::u16string& path);
   void DiscoverMergedFiles(const std::u16string& path, const std::u16string& contentsPath);
