@@ -80,11 +80,6 @@ TEST(CheckedContainers, AFileRewrittenInPlaceWithItsTimesPutBackIsCheckedAgain) 
   EXPECT_FALSE(checked.Contains(now, found));
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A viewer keeps its checks for its whole run. A help file it has served, rewritten
 // in place with a file that makes chmlib divide by zero on open, of the same size and
 // with the old modification time, must be checked again and refused.
@@ -94,8 +89,8 @@ TEST(CheckedContainers, AHostileFileSlippedInUnderAKeptCheckIsRefused) {
   chm.name = "kept";
   chm.topics.push_back({"a.htm", "Topic", "\n<p>A page about printers.</p>\n"});
   const std::string path = testing_support::CompileChm(dir.path(), chm).string();
-  std::string hostile = Slurp(CHMSEARCH_SOURCE_DIR "/fuzz/regressions/chm_file/chmlib-open-divide-by-zero-fc18223e");
-  const std::string good = Slurp(path);
+  std::string hostile = testing_support::ReadWholeFile(CHMSEARCH_SOURCE_DIR "/fuzz/regressions/chm_file/chmlib-open-divide-by-zero-fc18223e");
+  const std::string good = testing_support::ReadWholeFile(path);
   hostile.resize(good.size(), '\0');
   ASSERT_TRUE(FindChmContainerDamage(dir.Write("hostile.chm", hostile).string()));
 
@@ -127,7 +122,7 @@ TEST(ReadableCompressedBytes, FileCutInsideItsCompressedDataReadsOnlyWholeFrames
   ASSERT_FALSE(FindChmContainerDamage(whole.string(), &facts));
   EXPECT_EQ(facts.readableCompressedBytes, UINT64_MAX);
 
-  const std::string bytes = Slurp(whole);
+  const std::string bytes = testing_support::ReadWholeFile(whole);
   const auto cut = dir.Write("cut-short.chm", bytes.substr(0, bytes.size() - 1)).string();
   ASSERT_FALSE(FindChmContainerDamage(cut, &facts));
   EXPECT_LT(facts.readableCompressedBytes, UINT64_MAX);

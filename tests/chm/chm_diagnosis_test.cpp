@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,11 +18,6 @@ using testing_support::CompileChm;
 using testing_support::SimpleChm;
 using testing_support::TempDir;
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ChmDiagnosis : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -32,7 +26,7 @@ class ChmDiagnosis : public testing::Test {
     auto bare = SimpleChm("bare");
     bare.extraOptions += "Full-text search=No\n";
     CompileChm(dir->path(), bare);
-    dir->Write("truncated.chm", Slurp(good).substr(0, 0x50));
+    dir->Write("truncated.chm", testing_support::ReadWholeFile(good).substr(0, 0x50));
     dir->Write("text.chm", "plain text, not a help file");
     dir->Write("short.chm", "IT");
     dir->Write("empty.chm", "");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,11 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Pages of varied words, so that the compiled file stays large after compression.
 testing_support::FixtureChm LargeHelpFile() {
@@ -44,7 +38,7 @@ class CutShortTest : public testing::Test {
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir;
     whole_ = testing_support::CompileChm(dir_->path(), LargeHelpFile()).string();
-    const std::string bytes = Slurp(whole_);
+    const std::string bytes = testing_support::ReadWholeFile(whole_);
     ASSERT_GT(bytes.size(), 60000u);
     wholeBytes_ = bytes.size();
     cuts_ = {{dir_->Write("cut-20k.chm", bytes.substr(0, 20480)).string(), 20480},

@@ -10,20 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/temp_dir.h"
 
 namespace cli_testing {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void ApplyEnvironment(const std::vector<EnvironmentChange>& environment) {
   for (const auto& [name, value] : environment) {
@@ -112,7 +103,7 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   result.terminal = DrainTerminal(master, deadline);
   result.exitStatus = WaitForExit(child, deadline);
   close(master);
-  result.captured = Slurp(capturePath);
+  result.captured = testing_support::ReadWholeFile(capturePath);
   return result;
 }
 

@@ -89,13 +89,6 @@ struct Variant {
   }
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::vector<fs::path> HelpFiles() {
   std::vector<fs::path> files;
   const auto add = [&files](const fs::directory_entry& entry) {
@@ -130,7 +123,7 @@ std::vector<Variant> VariantsOf(const Original& original) {
 std::vector<Original> LoadOriginals() {
   std::vector<Original> originals;
   for (const fs::path& path : HelpFiles()) {
-    originals.push_back({path, Slurp(path), testing_support::InternalFileRegions(path)});
+    originals.push_back({path, testing_support::ReadWholeFile(path), testing_support::InternalFileRegions(path)});
     EXPECT_FALSE(originals.back().regions.empty()) << path;
   }
   return originals;

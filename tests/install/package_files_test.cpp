@@ -4,25 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "install/installed_tree.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using install_test::InstalledTree;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string TrimmedLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -53,7 +45,7 @@ TEST(PkgConfigFile, DescribesTheInstalledTree) {
     EXPECT_EQ(result.exitStatus, 0) << arguments[0] << ": " << result.err;
     EXPECT_EQ(TrimmedLine(result.out), expected) << arguments[0];
   }
-  EXPECT_NE(Slurp(tree.pkgConfigDir() / "chmsearch.pc").find("C++20"), std::string::npos);
+  EXPECT_NE(testing_support::ReadWholeFile(tree.pkgConfigDir() / "chmsearch.pc").find("C++20"), std::string::npos);
 }
 
 // The shared library links its internals privately: a host gets the library and
@@ -64,9 +56,9 @@ TEST(CMakePackageFiles, ExportOnlyTheSharedLibraryAndTheInstalledHeaders) {
   ASSERT_TRUE(tree.installed()) << tree.installLog();
   std::string exported;
   for (const fs::directory_entry& entry : fs::directory_iterator(tree.cmakePackageDir())) {
-    exported += Slurp(entry.path());
+    exported += testing_support::ReadWholeFile(entry.path());
   }
-  const std::string targets = Slurp(tree.cmakePackageDir() / "chmsearchTargets.cmake");
+  const std::string targets = testing_support::ReadWholeFile(tree.cmakePackageDir() / "chmsearchTargets.cmake");
   EXPECT_NE(targets.find("add_library(chmsearch::chmsearch SHARED IMPORTED)"), std::string::npos) << targets;
   EXPECT_NE(targets.find("INTERFACE_INCLUDE_DIRECTORIES \"${_IMPORT_PREFIX}/" CHMSEARCH_INSTALL_INCLUDEDIR "\""),
             std::string::npos)

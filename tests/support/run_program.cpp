@@ -5,21 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "support/temp_dir.h"
 
 namespace testing_support {
 namespace {
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -52,8 +43,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   ProgramResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(outPath);
-  result.err = Slurp(errPath);
+  result.out = testing_support::ReadWholeFile(outPath);
+  result.err = testing_support::ReadWholeFile(errPath);
   return result;
 }
 

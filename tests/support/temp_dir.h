@@ -9,6 +9,8 @@ namespace testing_support {
 
 // Writes `content` to `path`, replacing what was there; throws when it cannot.
 void WriteFile(const std::filesystem::path& path, const std::string& content);
+// The whole of the file at `path`, as bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 class TempDir {
  public:
