@@ -18,6 +18,12 @@ bool HasForeignScheme(std::string_view reference) {
 
 HelpSetFiles::HelpSetFiles(std::vector<std::u16string> chmPaths) : paths_(std::move(chmPaths)) {}
 
+std::string HelpSetFiles::FileName(std::size_t index) const {
+  const std::u16string& path = Path(index);
+  const std::size_t slash = path.rfind(u'/');
+  return platform::Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
+}
+
 std::optional<std::size_t> HelpSetFiles::IndexOfPath(const std::u16string& chmPath) const {
   return FindSetFile(paths_, chmPath);
 }

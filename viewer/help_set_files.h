@@ -20,6 +20,8 @@ class HelpSetFiles {
   std::size_t Count() const { return paths_.size(); }
   const std::u16string& Path(std::size_t index) const { return paths_.at(index); }
   const std::vector<std::u16string>& Paths() const { return paths_; }
+  // The file name of file `index` (UTF-8), as the viewer shows it.
+  std::string FileName(std::size_t index) const;
 
   // The file whose path is `chmPath`: the exact path first, then one that differs
   // in letter case.

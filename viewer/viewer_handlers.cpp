@@ -53,11 +53,6 @@ std::string EscapedHtml(std::string_view text) {
   return out;
 }
 
-std::string FileNameOf(const std::u16string& path) {
-  const std::size_t slash = path.rfind(u'/');
-  return platform::Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
-}
-
 // The viewer's script for topic pages (reports the page shown, marks query words,
 // opens external links in a tab, prints), written into each page inline: the page
 // runs in a sandbox whose requests carry no cookie, so it could not fetch it.
@@ -155,7 +150,7 @@ void ViewerHandlers::Topic(const httplib::Request& request, httplib::Response& r
 void ViewerHandlers::FileNotServed(std::size_t fileIndex, httplib::Response& response) const {
   const std::vector<FileCondition> conditions = host_.CheckFiles();
   if (fileIndex >= conditions.size() || conditions[fileIndex] == FileCondition::kReadable) return NotFound(response);
-  const std::string name = EscapedHtml(FileNameOf(host_.Files().Path(fileIndex)));
+  const std::string name = EscapedHtml(host_.Files().FileName(fileIndex));
   const std::string reason = EscapedHtml(ConditionReason(conditions[fileIndex]));
   response.status = 404;
   response.set_header("Content-Security-Policy", std::string(kTopicPolicy));

@@ -13,11 +13,6 @@ namespace {
 
 using platform::Utf16ToUtf8;
 
-std::string FileNameOf(const std::u16string& path) {
-  const std::size_t slash = path.rfind(u'/');
-  return Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
-}
-
 }  // namespace
 
 std::string JsonText(const nlohmann::json& json) {
@@ -45,7 +40,7 @@ nlohmann::json HelpSetJson(const HelpSetHost& host, const std::vector<FileCondit
   nlohmann::json files = nlohmann::json::array();
   for (std::size_t i = 0; i < host.Files().Count(); ++i) {
     const FileCondition condition = i < conditions.size() ? conditions[i] : FileCondition::kReadable;
-    nlohmann::json file = {{"name", FileNameOf(host.Files().Path(i))},
+    nlohmann::json file = {{"name", host.Files().FileName(i)},
                            {"title", Utf16ToUtf8(host.FileTitles().at(i))},
                            {"state", std::string(ConditionName(condition))}};
     if (condition != FileCondition::kReadable) file["reason"] = std::string(ConditionReason(condition));
@@ -89,7 +84,7 @@ nlohmann::json UnavailableFilesJson(const HelpSetHost& host, const std::vector<F
   nlohmann::json files = nlohmann::json::array();
   for (std::size_t i = 0; i < conditions.size() && i < host.Files().Count(); ++i) {
     if (conditions[i] == FileCondition::kReadable) continue;
-    files.push_back({{"name", FileNameOf(host.Files().Path(i))},
+    files.push_back({{"name", host.Files().FileName(i)},
                      {"state", std::string(ConditionName(conditions[i]))},
                      {"reason", std::string(ConditionReason(conditions[i]))}});
   }
