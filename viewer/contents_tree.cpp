@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "chm/merge_resolver.h"
-#include "chm/sitemap_tokenizer.h"
 #include "chmfile.h"
 #include "platform/html_entities.h"
 #include "platform/wide_string.h"
@@ -83,14 +82,12 @@ class ContentsTreeReader {
     CHMFile file;
     if (!file.Open(files_.Path(fileIndex), checked_)) return std::nullopt;
     const std::u16string path = sitemapPath.empty() ? ContentsSitemapOf(file) : InnerSitemapPath(sitemapPath);
-    chmUnitInfo unit{};
-    if (path.empty() || !file.ResolveObject(path, unit)) return std::nullopt;
     SitemapLimits limits;
     limits.maxDepth = kMaxTreeDepth;
     limits.maxEntries = kMaxNodes;
-    SitemapTreeReader reader(limits);
-    StreamSitemap(file, unit, reader);
-    ReadSitemap sitemap{platform::Utf16ToUtf8(path), reader.Take()};
+    std::optional<std::vector<SitemapEntry>> entries = ReadSitemapEntries(file, path, limits);
+    if (!entries) return std::nullopt;
+    ReadSitemap sitemap{platform::Utf16ToUtf8(path), std::move(*entries)};
     DecodeEntries(sitemap.entries, file);
     return sitemap;
   }

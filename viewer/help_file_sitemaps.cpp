@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "chm/sitemap_tokenizer.h"
 #include "chmfile.h"
 #include "platform/wide_string.h"
 
@@ -29,5 +30,14 @@ std::u16string InnerSitemapPath(std::u16string value) {
 std::u16string ContentsSitemapOf(const CHMFile& file) { return NamedOrOnly(file, file.GetContentsFile(), ".hhc"); }
 
 std::u16string IndexSitemapOf(const CHMFile& file) { return NamedOrOnly(file, file.GetIndexFile(), ".hhk"); }
+
+std::optional<std::vector<SitemapEntry>> ReadSitemapEntries(const CHMFile& file, const std::u16string& path,
+                                                           const SitemapLimits& limits) {
+  chmUnitInfo unit{};
+  if (path.empty() || !file.ResolveObject(path, unit)) return std::nullopt;
+  SitemapTreeReader reader(limits);
+  StreamSitemap(file, unit, reader);
+  return reader.Take();
+}
 
 }  // namespace viewer

@@ -37,14 +37,12 @@ class IndexReader {
     CHMFile file;
     if (!file.Open(files_.Path(fileIndex), checked_)) return {};
     const std::u16string path = IndexSitemapOf(file);
-    chmUnitInfo unit{};
-    if (path.empty() || !file.ResolveObject(path, unit)) return {};
     SitemapLimits limits;
     limits.maxDepth = kMaxDepth;
     limits.maxEntries = kMaxKeywords;
-    SitemapTreeReader reader(limits);
-    StreamSitemap(file, unit, reader);
-    return Convert(reader.Take(), file, fileIndex, platform::Utf16ToUtf8(path), 0);
+    const std::optional<std::vector<SitemapEntry>> entries = ReadSitemapEntries(file, path, limits);
+    if (!entries) return {};
+    return Convert(*entries, file, fileIndex, platform::Utf16ToUtf8(path), 0);
   }
 
  private:
