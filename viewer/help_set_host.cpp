@@ -5,6 +5,7 @@
 
 #include "chmfile.h"
 #include "engine/chm_parser.h"
+#include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "viewer/allocator_tuning.h"
 #include "viewer/topic_address.h"
@@ -102,11 +103,28 @@ std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32
 std::vector<FileCondition> HelpSetHost::CheckFiles() {
   EnginePool<FileReader>::Lease reader = fileReaders_.Acquire();
   AccessLock::Guard guard(reader->lock);
+  reader->readableAs.resize(files_.Count());
   std::vector<FileCondition> conditions;
-  for (std::size_t i = 0; i < files_.Count(); ++i) {
-    conditions.push_back(CheckHelpFile(files_.Path(i), &reader->checkedContainers));
-  }
+  for (std::size_t i = 0; i < files_.Count(); ++i) conditions.push_back(CheckFile(i, *reader));
   return conditions;
+}
+
+// A file the path still leads to unchanged is as readable as it was: a change of
+// its bytes, size, permissions or owner gives it another identity. A file is
+// remembered readable only when it did not change while it was checked.
+FileCondition HelpSetHost::CheckFile(std::size_t fileIndex, FileReader& reader) {
+  const std::string native = platform::PathToNative(files_.Path(fileIndex));
+  std::optional<platform::FileIdentity>& readableAs = reader.readableAs[fileIndex];
+  platform::FileIdentity before;
+  const bool named = platform::IdentityOfPath(native, before);
+  if (named && readableAs == before) return FileCondition::kReadable;
+  readableAs.reset();
+  const FileCondition condition = CheckHelpFile(files_.Path(fileIndex), &reader.checkedContainers);
+  platform::FileIdentity after;
+  if (condition == FileCondition::kReadable && named && platform::IdentityOfPath(native, after) && after == before) {
+    readableAs = before;
+  }
+  return condition;
 }
 
 std::optional<std::string> HelpSetHost::ReadFile(std::size_t fileIndex, const std::string& innerPath) {

@@ -16,6 +16,7 @@
 
 #include "chm/checked_containers.h"
 #include "engine/access_lock.h"
+#include "platform/file_identity.h"
 #include "chmsearch.h"
 #include "viewer/contents_tree.h"
 #include "viewer/engine_pool.h"
@@ -88,10 +89,16 @@ class HelpSetHost {
   struct FileReader {
     AccessLock lock;
     CheckedContainers checkedContainers;
+    // By set order, the identity each file had when last found readable: every
+    // search answer says how the files are, and an unchanged file is not opened
+    // again for that.
+    std::vector<std::optional<platform::FileIdentity>> readableAs;
   };
 
   bool OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath);
   void ReadFileTitles(CheckedContainers& checkedContainers);
+  // How file `fileIndex` is now; the caller holds `reader`'s access lock.
+  FileCondition CheckFile(std::size_t fileIndex, FileReader& reader);
 
   EnginePool<CHMParser> searchEngines_;
   EnginePool<FileReader> fileReaders_;
