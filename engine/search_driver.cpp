@@ -100,6 +100,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
                           const CSQKeywordInfoArr& keywords, uint32_t flags) {
   CSRRanker ranker(keywords, flags);
   CSRTopicInfoArr topics;
+  topics.KeepPositions(ranker.ReadsPositions());
   std::u16string chmTitle;
   {
     AccessLock::Guard guard(accessLock);

@@ -12,7 +12,7 @@ constexpr int32_t kPhraseWordLimit = CSQKeywordInfoArr::kMaxPhraseWords;
 
 // Reads the topic's occurrences while it fills the counts and the map, which are
 // other members, then empties them.
-void CountGroupsOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
+void CountGroupsOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic, bool mapPositions) {
   const std::vector<KEYWORD_OCC_INFO>& occurrences = topic.occurrences;
   const int32_t groupTotal = query.GetLastGroup() + 1;
   if (groupTotal > 0) topic.groupCounts.insert(topic.groupCounts.end(), static_cast<size_t>(groupTotal), 0u);
@@ -25,7 +25,7 @@ void CountGroupsOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
     // Counts wrap as 32-bit counters do rather than being clamped.
     const auto count = static_cast<uint32_t>(occurrences[k].count);
     if (code == -1) {
-      topic.RecordPositions(occurrences[k].positions, static_cast<uint32_t>(group));
+      if (mapPositions) topic.RecordPositions(occurrences[k].positions, static_cast<uint32_t>(group));
       topic.groupCounts[slot] += count;
     } else if (code % kPhraseWordLimit == 0) {
       topic.groupCounts[slot] += count;
@@ -36,6 +36,6 @@ void CountGroupsOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
 
 }  // namespace
 
-void CountGroups(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics) {
-  for (CSRTopicInfo& topic : topics.Elements()) CountGroupsOfTopic(query, topic);
+void CountGroups(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics, bool mapPositions) {
+  for (CSRTopicInfo& topic : topics.Elements()) CountGroupsOfTopic(query, topic, mapPositions);
 }

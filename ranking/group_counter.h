@@ -11,4 +11,8 @@ class CSRTopicInfoArr;
 // the topic's position map, and empties the topic's occurrences. Runs after
 // FindPhraseMatches, which has left each phrase's match count in the entry of its
 // first word.
-void CountGroups(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics);
+//
+// Only the ranker's order test reads the position map, and only for a query of
+// several groups; `mapPositions` false leaves the map empty for a ranker that
+// will not look.
+void CountGroups(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics, bool mapPositions = true);

@@ -23,10 +23,10 @@ struct CurrentPhrase {
   bool IsActive() const { return phraseIndex != -1 || firstRecord != -1; }
 };
 
-void FinishPhrase(CurrentPhrase& phrase, CSRTopicInfo& topic) {
+void FinishPhrase(CurrentPhrase& phrase, CSRTopicInfo& topic, bool mapPositions) {
   if (phrase.firstRecord == -1) return;
   KEYWORD_OCC_INFO& first = topic.occurrences[static_cast<size_t>(phrase.firstRecord)];
-  topic.RecordPositions(first.positions, static_cast<uint32_t>(phrase.groupIndex));
+  if (mapPositions) topic.RecordPositions(first.positions, static_cast<uint32_t>(phrase.groupIndex));
   // The count stays: it is the number of matches the group counting adds up.
   first.positions.clear();
 }
@@ -49,7 +49,7 @@ void ExtendPhrase(CurrentPhrase& phrase, KEYWORD_OCC_INFO& first, KEYWORD_OCC_IN
   next.positions.clear();
 }
 
-void MatchPhrasesOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
+void MatchPhrasesOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic, bool mapPositions) {
   CurrentPhrase phrase;
   const auto recordCount = static_cast<int32_t>(topic.occurrences.size());
   int32_t k = 0;
@@ -62,7 +62,7 @@ void MatchPhrasesOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
       continue;
     }
     if (code % kPhraseWordLimit == 0 || !phrase.IsActive()) {
-      FinishPhrase(phrase, topic);
+      FinishPhrase(phrase, topic, mapPositions);
       phrase = CurrentPhrase{code / kPhraseWordLimit, group, k, false};
       ++k;
       continue;
@@ -77,11 +77,11 @@ void MatchPhrasesOfTopic(const CSQKeywordInfoArr& query, CSRTopicInfo& topic) {
                  topic.occurrences[static_cast<size_t>(k)], code % kPhraseWordLimit);
     ++k;
   }
-  FinishPhrase(phrase, topic);
+  FinishPhrase(phrase, topic, mapPositions);
 }
 
 }  // namespace
 
-void FindPhraseMatches(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics) {
-  for (CSRTopicInfo& topic : topics.Elements()) MatchPhrasesOfTopic(query, topic);
+void FindPhraseMatches(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics, bool mapPositions) {
+  for (CSRTopicInfo& topic : topics.Elements()) MatchPhrasesOfTopic(query, topic, mapPositions);
 }

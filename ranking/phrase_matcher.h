@@ -9,5 +9,6 @@ class CSRTopicInfoArr;
 // phrase's first word keeps the number of matches as its count, the entries of
 // its other words are emptied, and the matched positions are entered into the
 // topic's position map under the phrase's keyword group. Words on their own are
-// left alone.
-void FindPhraseMatches(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics);
+// left alone. With `mapPositions` false the position map is left as it is (see
+// CountGroups).
+void FindPhraseMatches(const CSQKeywordInfoArr& query, CSRTopicInfoArr& topics, bool mapPositions = true);

@@ -42,11 +42,27 @@ void CSRRanker::Rank(CSRTopicInfoArr& topics) {
   groupTotals.clear();
   groupTopicCounts.clear();
   groupWeights.clear();
-  FindPhraseMatches(*query, topics);
-  CountGroups(*query, topics);
+  const bool mapPositions = ChecksGroupOrder();
+  FindPhraseMatches(*query, topics, mapPositions);
+  CountGroups(*query, topics, mapPositions);
   ScoreTitles(topics);
   CountTopics(topics);
   ScoreContent(topics);
+}
+
+bool CSRRanker::ChecksGroupOrder() const {
+  return query->GetLastGroup() > 0 && (flags & SEARCH_TITLES_ONLY) == 0;
+}
+
+bool CSRRanker::ReadsPositions() const {
+  if (ChecksGroupOrder()) return true;
+  for (int32_t k = 0; k < query->GetCount(); ++k) {
+    int32_t group = -1;
+    int32_t code = -1;
+    query->GetKeywordInfo(k, group, code);
+    if (code >= 0) return true;
+  }
+  return false;
 }
 
 void CSRRanker::ScoreTitles(CSRTopicInfoArr& topics) const {

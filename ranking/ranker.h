@@ -27,6 +27,12 @@ class CSRRanker {
   // ranking another set with the same object gives what a new object would.
   void Rank(CSRTopicInfoArr& topics);
 
+  // Whether ranking looks at word positions: a phrase is matched by them, and the
+  // order of several groups is read from them (not in a title-only search). A
+  // set filled for a ranker that does not may leave them out
+  // (CSRTopicInfoArr::KeepPositions): the ranks come out the same.
+  bool ReadsPositions() const;
+
   // The passes of Rank after evaluation, in the order Rank runs them.
   // Sets each topic's rank to its title score.
   void ScoreTitles(CSRTopicInfoArr& topics) const;
@@ -48,6 +54,9 @@ class CSRRanker {
   // Number of topics in which a group occurs (its document frequency).
   std::vector<int32_t> groupTopicCounts;
   std::vector<double> groupWeights;
+  // The order of the groups is looked at, through each topic's position map.
+  bool ChecksGroupOrder() const;
+
   uint32_t flags;
   const CSQKeywordInfoArr* query;
 };

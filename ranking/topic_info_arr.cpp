@@ -210,6 +210,7 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, cons
   // 32-bit arithmetic that wraps, as a counter of this width does.
   const uint32_t added = static_cast<uint32_t>(deltas.size()) * weight;
   occurrence.count = static_cast<int32_t>(static_cast<uint32_t>(occurrence.count) + added);
+  if (!keepPositions) return;
   uint16_t position = 0;
   occurrence.positions.reserve(occurrence.positions.size() + deltas.size());
   for (const uint16_t delta : deltas) {

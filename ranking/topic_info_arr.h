@@ -43,6 +43,12 @@ class CSRTopicInfoArr {
   // Replaces the contents of `occurrences` with the element's.
   void GetOccurrences(int32_t index, std::vector<KEYWORD_OCC_INFO>& occurrences) const;
 
+  // Whether RecordKeywordOccurrences keeps the word positions or only counts them.
+  // A prefix that matches a common beginning enters hundreds of thousands of
+  // positions that a ranker of one word group never reads (CSRRanker::
+  // ReadsPositions). On by default.
+  void KeepPositions(bool keep) { keepPositions = keep; }
+
   void SetTopicTotal(int32_t total) { topicTotal = total; }
   int32_t GetTopicTotal() const { return topicTotal; }
   void Clear();
@@ -87,4 +93,5 @@ class CSRTopicInfoArr {
   mutable std::unordered_map<std::u16string, size_t> waitingByPath;
   // False once SetAt has broken the order by path.
   bool orderedByPath = true;
+  bool keepPositions = true;
 };

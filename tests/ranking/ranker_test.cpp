@@ -163,4 +163,54 @@ TEST(RankerTest, OneRankerRanksASecondSetLikeAFreshOne) {
   EXPECT_EQ(reused.GetGroupTotals(), (std::vector<int32_t>{3, 1}));
 }
 
+TEST(RankerTest, ReadsPositionsOnlyForPhrasesAndTheOrderOfSeveralGroups) {
+  struct Case {
+    std::u16string query;
+    uint32_t flags;
+    bool reads;
+  };
+  const std::vector<Case> cases = {
+      {u"print", 0, false},
+      {u"print", kTitlesOnly, false},
+      {u"alpha beta", 0, true},
+      {u"alpha beta", kTitlesOnly, false},
+      {u"\"page setup\"", 0, true},
+      {u"\"page setup\"", kTitlesOnly, true},
+  };
+  for (const Case& c : cases) {
+    const CSQKeywordInfoArr query = ParsedQuery(c.query, c.flags);
+    EXPECT_EQ(CSRRanker(query, c.flags).ReadsPositions(), c.reads) << std::string(c.query.begin(), c.query.end());
+  }
+}
+
+// A set filled without positions, for a ranker that does not read them, ranks
+// exactly as one filled with them.
+TEST(RankerTest, SetWithoutPositionsRanksTheSameWhereTheRankerReadsNone) {
+  struct Case {
+    std::u16string query;
+    uint32_t flags;
+  };
+  const std::vector<TopicRow> rows = {{u"Alpha and beta", u"t1.htm", {{1, 7, 30}, {9}}},
+                                      {u"Beta", u"t2.htm", {{}, {2, 3}}},
+                                      {u"Other", u"t3.htm", {{4}, {}}},
+                                      {u"Beta alpha", u"t4.htm", {{12}, {11}}}};
+  for (const Case& c : std::vector<Case>{{u"alpha", 0}, {u"alpha beta", kTitlesOnly}, {u"alpha", kTitlesOnly}}) {
+    const CSQKeywordInfoArr query = ParsedQuery(c.query, c.flags);
+    ASSERT_FALSE(CSRRanker(query, c.flags).ReadsPositions());
+    CSRTopicInfoArr with = TopicSet(query, rows, 40);
+    CSRTopicInfoArr without;
+    without.KeepPositions(false);
+    for (const TopicRow& row : rows) AddTopic(without, query.GetCount(), row.title, row.path, row.positions);
+    without.SetTopicTotal(40);
+    CSRRanker(query, c.flags).Rank(with);
+    CSRRanker(query, c.flags).Rank(without);
+    ASSERT_EQ(with.GetCount(), without.GetCount());
+    for (int32_t i = 0; i < with.GetCount(); ++i) {
+      EXPECT_EQ(TopicAt(with, i).rank, TopicAt(without, i).rank) << i;
+      EXPECT_EQ(TopicAt(with, i).contentScore, TopicAt(without, i).contentScore) << i;
+      EXPECT_TRUE(TopicAt(without, i).positionMap.empty());
+    }
+  }
+}
+
 }  // namespace
