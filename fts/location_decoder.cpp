@@ -32,8 +32,8 @@ bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables&
     if (!reader.Next(topic, deltas)) return false;
     const ResolvedTopic* resolved = tables.Resolve(topic);
     if (resolved == nullptr) return false;
-    topicSet.RecordKeywordOccurrences(resolved->title, resolved->path, resolved->pathKey, slot.index, slot.count,
-                                      list.titleWord, deltas);
+    topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, resolved->pathKey, slot.index,
+                                      slot.count, list.titleWord, deltas);
   }
   return true;
 }

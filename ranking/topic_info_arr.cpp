@@ -69,6 +69,7 @@ void CSRTopicInfoArr::Settle() const {
   topics = std::move(merged);
   waiting.clear();
   waitingByPath.clear();
+  numberOfSlot.clear();
 }
 
 const std::vector<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
@@ -86,7 +87,9 @@ int32_t CSRTopicInfoArr::GetCount() const {
   return static_cast<int32_t>(topics.size());
 }
 
-CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const std::u16string& pathKey) {
+CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const std::u16string& pathKey,
+                                             size_t& waitingSlot) {
+  waitingSlot = kNotWaiting;
   if (!orderedByPath) Settle();
   bool found = false;
   const size_t at = Position(path, found);
@@ -95,8 +98,26 @@ CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const s
     return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
   }
   const auto [slot, added] = waitingByPath.try_emplace(pathKey, waiting.size());
-  if (added) waiting.emplace_back();
+  if (added) {
+    waiting.emplace_back();
+    numberOfSlot.push_back(0);
+  }
+  waitingSlot = slot->second;
   return waiting[slot->second];
+}
+
+CSRTopicInfo* CSRTopicInfoArr::RememberedTopic(uint64_t topicNumber) {
+  if (topicNumber >= slotOfNumber.size() || slotOfNumber[topicNumber] == 0) return nullptr;
+  const size_t slot = slotOfNumber[topicNumber] - 1;
+  if (slot >= waiting.size() || numberOfSlot[slot] != topicNumber + 1) return nullptr;
+  return &waiting[slot];
+}
+
+void CSRTopicInfoArr::Remember(uint64_t topicNumber, size_t waitingSlot) {
+  if (waitingSlot == kNotWaiting || topicNumber >= kRememberedNumbers) return;
+  if (topicNumber >= slotOfNumber.size()) slotOfNumber.resize(topicNumber + 1, 0);
+  slotOfNumber[topicNumber] = static_cast<uint32_t>(waitingSlot + 1);
+  numberOfSlot[waitingSlot] = topicNumber + 1;
 }
 
 bool CSRTopicInfoArr::IndexInRange(int32_t index) const {
@@ -197,11 +218,39 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, cons
   if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
   // Updated in place: the same as copying the element out, changing it and
   // putting it back, without copying its positions for every list.
-  CSRTopicInfo& topic = TopicToRecord(path, pathKey);
+  size_t waitingSlot = kNotWaiting;
+  CSRTopicInfo& topic = TopicToRecord(path, pathKey, waitingSlot);
+  TakeStrings(topic, title, path);
+  // These strings are no topic number's any more.
+  if (waitingSlot != kNotWaiting) numberOfSlot[waitingSlot] = 0;
+  AddOccurrences(topic, keywordIndex, keywordCount, titleWord, deltas);
+}
+
+void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, const std::u16string& title,
+                                               const std::u16string& path, const std::u16string& pathKey,
+                                               int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                               std::span<const uint16_t> deltas) {
+  if (title.empty() || path.empty()) return;
+  if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
+  CSRTopicInfo* topic = RememberedTopic(topicNumber);
+  if (topic == nullptr) {
+    size_t waitingSlot = kNotWaiting;
+    topic = &TopicToRecord(path, pathKey, waitingSlot);
+    TakeStrings(*topic, title, path);
+    Remember(topicNumber, waitingSlot);
+  }
+  AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+}
+
+void CSRTopicInfoArr::TakeStrings(CSRTopicInfo& topic, const std::u16string& title, const std::u16string& path) {
   // Usually the strings the element holds already; assigning equal strings would
   // cost a copy each.
   if (topic.title != title) topic.title = title;
   if (topic.path != path) topic.path = path;
+}
+
+void CSRTopicInfoArr::AddOccurrences(CSRTopicInfo& topic, int32_t keywordIndex, int32_t keywordCount,
+                                     bool titleWord, std::span<const uint16_t> deltas) const {
   if (topic.occurrences.size() < static_cast<size_t>(keywordCount)) {
     topic.occurrences.resize(static_cast<size_t>(keywordCount));
   }

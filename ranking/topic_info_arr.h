@@ -67,6 +67,13 @@ class CSRTopicInfoArr {
   void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
                                 const std::u16string& pathKey, int32_t keywordIndex, int32_t keywordCount,
                                 bool titleWord, std::span<const uint16_t> deltas);
+  // The same again, for a reader that knows each topic by its number in the file's
+  // topic table: `topicNumber` must come with the same title and path every time
+  // while the set is filled. A prefix leads to the same topic through many words;
+  // met again under its number, the topic is found without comparing paths.
+  void RecordKeywordOccurrences(uint64_t topicNumber, const std::u16string& title, const std::u16string& path,
+                                const std::u16string& pathKey, int32_t keywordIndex, int32_t keywordCount,
+                                bool titleWord, std::span<const uint16_t> deltas);
 
   const std::vector<CSRTopicInfo>& Topics() const;
   // The elements, for passes that change them where they stand. Such a pass must
@@ -76,7 +83,16 @@ class CSRTopicInfoArr {
  private:
   // The element RecordKeywordOccurrences updates: found by path, or a fresh one
   // (waiting to be merged while the order holds).
-  CSRTopicInfo& TopicToRecord(const std::u16string& path, const std::u16string& pathKey);
+  // `waitingSlot` is set to the element's place in `waiting`, or to kNotWaiting.
+  CSRTopicInfo& TopicToRecord(const std::u16string& path, const std::u16string& pathKey, size_t& waitingSlot);
+  // The waiting element whose strings topic number `topicNumber` gave last, if any.
+  CSRTopicInfo* RememberedTopic(uint64_t topicNumber);
+  void Remember(uint64_t topicNumber, size_t waitingSlot);
+  // Gives `topic` the strings and adds the occurrences; the common part of every
+  // RecordKeywordOccurrences.
+  static void TakeStrings(CSRTopicInfo& topic, const std::u16string& title, const std::u16string& path);
+  void AddOccurrences(CSRTopicInfo& topic, int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                      std::span<const uint16_t> deltas) const;
   // Merges the waiting topics into `topics`.
   void Settle() const;
   // Where an element with `path` is or would be inserted; `found` tells which.
@@ -91,6 +107,15 @@ class CSRTopicInfoArr {
   // A deque, so that topics stay where they are while more arrive.
   mutable std::deque<CSRTopicInfo> waiting;
   mutable std::unordered_map<std::u16string, size_t> waitingByPath;
+  // Topic number -> its waiting slot + 1 (0: none), for numbers below
+  // kRememberedNumbers; and for each waiting element, the number + 1 of the
+  // recording that gave it its strings last (0: a recording without a number). A
+  // slot counts only while both agree, so a merge, or another recording of the
+  // same path, makes the number go through the path again.
+  static constexpr uint64_t kRememberedNumbers = uint64_t{1} << 20;
+  static constexpr size_t kNotWaiting = static_cast<size_t>(-1);
+  std::vector<uint32_t> slotOfNumber;
+  mutable std::vector<uint64_t> numberOfSlot;
   // False once SetAt has broken the order by path.
   bool orderedByPath = true;
   bool keepPositions = true;

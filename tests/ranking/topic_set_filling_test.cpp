@@ -5,8 +5,10 @@
 // the recordings.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/wide_string.h"
@@ -66,6 +68,16 @@ std::u16string RandomPath(std::mt19937& random) {
   return path;
 }
 
+// The number a reader would give this title and path: one number per pair, so
+// that pairs with paths equal but for case (and the same path under two titles)
+// get numbers of their own. Now and then a number beyond those a set remembers.
+uint64_t NumberOf(std::map<std::pair<std::u16string, std::u16string>, uint64_t>& numbers,
+                  const std::u16string& title, const std::u16string& path) {
+  const auto [entry, added] = numbers.try_emplace({title, path}, 0);
+  if (added) entry->second = numbers.size() % 7 == 0 ? (uint64_t{1} << 40) + numbers.size() : numbers.size() * 3;
+  return entry->second;
+}
+
 void ExpectSameSets(const CSRTopicInfoArr& set, const OneByOneTopicSet& expected) {
   const std::vector<CSRTopicInfo>& topics = set.Topics();
   ASSERT_EQ(topics.size(), expected.topics.size());
@@ -87,6 +99,7 @@ TEST(TopicSetFilling, SameAsOneInsertionAtATime) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     CSRTopicInfoArr set;
     OneByOneTopicSet expected;
+    std::map<std::pair<std::u16string, std::u16string>, uint64_t> numbers;
     const auto keywordCount = static_cast<int32_t>(1 + random() % 4);
     const int recordings = static_cast<int>(random() % 60);
     for (int r = 0; r < recordings; ++r) {
@@ -98,11 +111,16 @@ TEST(TopicSetFilling, SameAsOneInsertionAtATime) {
       for (uint16_t& delta : deltas) {
         delta = static_cast<uint16_t>(random() % 3 == 0 ? 65000 + random() % 600 : random() % 9);
       }
-      if (random() % 2 == 0) {
-        set.RecordKeywordOccurrences(title, path, keywordIndex, keywordCount, titleWord, deltas);
-      } else {
-        set.RecordKeywordOccurrences(title, path, platform::ToLower(path), keywordIndex, keywordCount, titleWord,
-                                     deltas);
+      switch (random() % 3) {
+        case 0: set.RecordKeywordOccurrences(title, path, keywordIndex, keywordCount, titleWord, deltas); break;
+        case 1:
+          set.RecordKeywordOccurrences(title, path, platform::ToLower(path), keywordIndex, keywordCount, titleWord,
+                                       deltas);
+          break;
+        default:
+          set.RecordKeywordOccurrences(NumberOf(numbers, title, path), title, path, platform::ToLower(path),
+                                       keywordIndex, keywordCount, titleWord, deltas);
+          break;
       }
       expected.Record(title, path, keywordIndex, keywordCount, titleWord, deltas);
       // Reads between recordings merge what waits; now and then an element is given
