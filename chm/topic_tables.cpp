@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "byte_reader.h"
@@ -83,8 +84,17 @@ std::string_view ChmUnitPieces::Read(uint64_t start, uint64_t count, std::string
 const std::string& ChmUnitPieces::Piece(uint64_t offset) {
   const uint64_t begin = PieceBegin(offset);
   const auto [slot, added] = pieces_.try_emplace(begin);
-  if (added) slot->second = file_->RetrieveBytes(unit_, begin, PieceEnd(offset) - begin);
-  return slot->second;
+  if (added) slot->second = KeptOrReadPiece(begin, PieceEnd(offset));
+  return *slot->second;
+}
+
+TablePiece ChmUnitPieces::KeptOrReadPiece(uint64_t begin, uint64_t end) {
+  if (kept_ == nullptr) return std::make_shared<const std::string>(file_->RetrieveBytes(unit_, begin, end - begin));
+  const TablePieceKey key = KeyOfPiece(unit_, begin);
+  if (TablePiece piece = kept_->Find(key)) return piece;
+  TablePiece piece = std::make_shared<const std::string>(file_->RetrieveBytes(unit_, begin, end - begin));
+  kept_->AddRead(key, piece);
+  return piece;
 }
 
 uint64_t ChmUnitPieces::PieceBegin(uint64_t offset) const {
@@ -99,13 +109,13 @@ uint64_t ChmUnitPieces::PieceEnd(uint64_t offset) const {
   return std::min<uint64_t>(alignedEnd - unit_.start, unit_.length);
 }
 
-TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units)
+TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTablePieces* kept)
     : file_(&file),
       topicCount_(units.topics.length / kTopicEntrySize),
-      topics_(file, units.topics),
-      strings_(file, units.strings),
-      urlTable_(file, units.urlTable),
-      urlStrings_(file, units.urlStrings) {}
+      topics_(file, units.topics, kept),
+      strings_(file, units.strings, kept),
+      urlTable_(file, units.urlTable, kept),
+      urlStrings_(file, units.urlStrings, kept) {}
 
 uint32_t& TopicTables::Slot(uint64_t topic) {
   if (topic >= kDirectSlots) return otherSlots_[topic];

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chm/kept_table_pieces.h"
 #include "chmfile.h"
 
 struct TopicTableUnits {
@@ -39,9 +40,13 @@ bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t to
 // so that a piece of a compressed table is whole compression blocks from a reset
 // point: chmlib decompresses each block once, where small reads all over a table
 // make it decompress a block's predecessor again for every block they land in.
+//
+// With `kept`, a piece kept from an earlier search of the same file version is
+// taken from there instead of being read, and every piece read is added to it.
 class ChmUnitPieces {
  public:
-  ChmUnitPieces(const CHMFile& file, const chmUnitInfo& unit) : file_(&file), unit_(unit) {}
+  ChmUnitPieces(const CHMFile& file, const chmUnitInfo& unit, KeptTablePieces* kept = nullptr)
+      : file_(&file), unit_(unit), kept_(kept) {}
 
   // What file.RetrieveBytes(unit, start, count) gives: a view into a kept piece
   // when the bytes lie in one, else into `spill`, which then holds them.
@@ -53,13 +58,16 @@ class ChmUnitPieces {
   // The piece holding unit offset `offset`, read when first asked for. Shorter
   // than the piece's span when the file could not give all of it.
   const std::string& Piece(uint64_t offset);
+  // The piece spanning unit offsets [begin, end): the kept one, else read.
+  TablePiece KeptOrReadPiece(uint64_t begin, uint64_t end);
   // Where, in unit offsets, the piece holding `offset` begins and ends.
   uint64_t PieceBegin(uint64_t offset) const;
   uint64_t PieceEnd(uint64_t offset) const;
 
   const CHMFile* file_;
   chmUnitInfo unit_;
-  std::unordered_map<uint64_t, std::string> pieces_;
+  KeptTablePieces* kept_;
+  std::unordered_map<uint64_t, TablePiece> pieces_;
 };
 
 // One topic's strings, as ResolveTopic gives them, and the path lower-cased
@@ -71,10 +79,11 @@ struct ResolvedTopic {
 };
 
 // The topic tables of one open file for the length of one search (the file must
-// stay open): each topic is resolved once, its tables read piece by piece.
+// stay open): each topic is resolved once, its tables read piece by piece, with
+// `kept` (optional; it must outlive this object) as ChmUnitPieces takes it.
 class TopicTables {
  public:
-  TopicTables(const CHMFile& file, const TopicTableUnits& units);
+  TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTablePieces* kept = nullptr);
 
   // The topic's title and path; null when ResolveTopic would fail. The record
   // lives as long as this object.

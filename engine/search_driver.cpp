@@ -108,11 +108,14 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
     const std::optional<platform::FileIdentity> openedAs = IdentityBeforeOpen(element.chmPath);
     if (file.Open(element.chmPath, ContainerVerdicts())) {
       const int32_t count = keywords.GetCount();
-      // One IndexSearch for all keywords: they share the topic tables it reads.
-      IndexSearch index(file);
+      // One IndexSearch for all keywords: they share the topic tables it reads, and
+      // with kept file facts so do later searches of the file.
+      std::optional<KeptTablePieces> keptTables = KeptTopicTables(file, element, openedAs);
+      IndexSearch index(file, keptTables ? &*keptTables : nullptr);
       for (int32_t i = 0; i < count; ++i) {
         index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
       }
+      KeepTopicTables(file, element, openedAs, keptTables);
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.
       if (topics.GetCount() > 0) {

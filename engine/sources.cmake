@@ -11,4 +11,6 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/result_summaries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/topic_table_keeping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/topic_table_store.cpp
 )

@@ -24,7 +24,7 @@ bool IndexSearch::Prepare() {
   if (!file_->ResolveObject(std::string(kFullTextIndexPath), index_) || !ResolveTopicTables(*file_, tableUnits)) {
     return false;
   }
-  tables_.emplace(*file_, tableUnits);
+  tables_.emplace(*file_, tableUnits, keptTables_);
   return true;
 }
 

@@ -18,8 +18,10 @@ class CSRTopicInfoArr;
 
 class IndexSearch {
  public:
-  // `file` must stay open while the object is used.
-  explicit IndexSearch(const CHMFile& file) : file_(&file) {}
+  // `file` must stay open while the object is used. With `keptTables`, which must
+  // outlive the object, the topic tables are read through it (TopicTables).
+  explicit IndexSearch(const CHMFile& file, KeptTablePieces* keptTables = nullptr)
+      : file_(&file), keptTables_(keptTables) {}
 
   // What CHMFile::SearchIndex does with the same arguments.
   bool SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
@@ -31,6 +33,7 @@ class IndexSearch {
   bool Prepare();
 
   const CHMFile* file_;
+  KeptTablePieces* keptTables_;
   bool prepared_ = false;
   chmUnitInfo index_{};
   std::optional<TopicTables> tables_;

@@ -1,0 +1,37 @@
+// An engine that keeps file facts shares the topic tables its searches read with
+// its later searches, and with every other such engine of the process, through
+// the process's TopicTableStore.
+#include <optional>
+
+#include "chmfile.h"
+#include "engine/chm_parser.h"
+#include "engine/topic_table_store.h"
+#include "platform/file_identity.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// Whether the file open in `file` is the version `expected` describes: what was
+// kept of that version is then true of the bytes chmlib reads.
+bool OpenFileIs(const CHMFile& file, const platform::FileIdentity& expected) {
+  platform::FileIdentity open;
+  return platform::IdentityOfDescriptor(file.GetDescriptor(), open) && open == expected;
+}
+
+}  // namespace
+
+std::optional<KeptTablePieces> CHMParser::KeptTopicTables(
+    const CHMFile& file, const SEARCHSETINFO& element, const std::optional<platform::FileIdentity>& openedAs) const {
+  if (!fileFacts || !openedAs || !OpenFileIs(file, *openedAs)) return std::nullopt;
+  return KeptTablePieces(TopicTableStore::Shared().Find(platform::PathToNative(element.chmPath), *openedAs));
+}
+
+void CHMParser::KeepTopicTables(const CHMFile& file, const SEARCHSETINFO& element,
+                                const std::optional<platform::FileIdentity>& openedAs,
+                                const std::optional<KeptTablePieces>& tables) const {
+  if (!tables || tables->Read().empty() || !openedAs) return;
+  // A file rewritten in place while it was read may have given bytes of both
+  // versions.
+  if (!OpenFileIs(file, *openedAs)) return;
+  TopicTableStore::Shared().Add(platform::PathToNative(element.chmPath), *openedAs, tables->Read());
+}
