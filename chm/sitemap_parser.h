@@ -48,15 +48,21 @@ class CSitemapParser : public CSitemapTokenizer {
   void OnTag(std::string_view text, bool) override { HandleTag(text); }
 
  private:
-  void HandleObjectTag(std::string_view tagName, std::string_view attributes);
-  void HandleParam(const PARAM_INFO& param);
+  void HandleParamTag(std::string_view attributes);
+  void HandleMergeParam(const PARAM_INFO& param);
+  // SITEMAP_COUNT reads a param only as far as it takes to know whether it is a
+  // Local one and whether its value is empty; it copies neither name nor value.
+  void CountLocalParam(std::string_view attributes);
   static void ParseParamInto(std::string_view text, PARAM_INFO& param);
 
   Mode mode;
   std::vector<std::string>* mergeList;
   bool inObject = false;
+  // SITEMAP_MERGE: the object's merge marker and value.
   std::string objectMarker;
   std::string objectValue;
+  // SITEMAP_COUNT: the object has had a Local param with a value that is not empty.
+  bool localValueSet = false;
   PARAM_INFO scratchParam;
   int32_t entryCount = 0;
 };

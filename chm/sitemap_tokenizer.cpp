@@ -1,6 +1,8 @@
 #include "chm/sitemap_tokenizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "chmfile.h"
 
@@ -10,28 +12,60 @@
 
 namespace {
 
-// Index of the first '"', '<' or '>' at or after `from`, or the chunk's size: the
-// only bytes that change the tokenizer's state once the chunk is cut at its first
-// NUL. Sitemaps are mostly indentation and attribute text, so the scan takes
-// sixteen bytes a step where the processor allows.
-std::size_t NextMarkupByte(std::string_view chunk, std::size_t from) {
-  const std::size_t size = chunk.size();
-  std::size_t at = from;
+// The bytes of a chunk are looked at 64 at a time, one bit per byte.
+constexpr std::size_t kBlockBytes = 64;
+
+// Where the bytes that change the tokenizer's state lie in one block: its double
+// quotes, and its '<' and '>' together (the two differ in one bit only, so one test
+// finds both; the byte itself then tells them apart).
+struct MARKUP_MASKS {
+  uint64_t quotes = 0;
+  uint64_t brackets = 0;
+};
+
+#if defined(__SSE2__)
+uint64_t BitsAt(__m128i matches, int shift) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << shift;
+}
+#endif
+
+// `block` holds kBlockBytes readable bytes.
+MARKUP_MASKS MarkupMasks(const char* block) {
+  static_assert(('<' | 2) == '>');
+  MARKUP_MASKS masks;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i close = _mm_set1_epi8('>');
-  while (size - at >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk.data() + at));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, quote),
-                                      _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    at += 16;
+  const __m128i bracketBit = _mm_set1_epi8(2);
+  const __m128i bracket = _mm_set1_epi8('>');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    masks.quotes |= BitsAt(_mm_cmpeq_epi8(bytes, quote), 16 * part);
+    masks.brackets |= BitsAt(_mm_cmpeq_epi8(_mm_or_si128(bytes, bracketBit), bracket), 16 * part);
+  }
+#else
+  for (std::size_t i = 0; i < kBlockBytes; ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    if (block[i] == '"') masks.quotes |= bit;
+    else if (block[i] == '<' || block[i] == '>') masks.brackets |= bit;
   }
 #endif
-  while (at < size && chunk[at] != '"' && chunk[at] != '<' && chunk[at] != '>') ++at;
-  return at;
+  return masks;
+}
+
+// The masks of the block at `base`; bytes past the chunk's end match nothing.
+MARKUP_MASKS MarkupMasksAt(std::string_view chunk, std::size_t base) {
+  if (chunk.size() - base >= kBlockBytes) return MarkupMasks(chunk.data() + base);
+  char tail[kBlockBytes] = {};
+  std::memcpy(tail, chunk.data() + base, chunk.size() - base);
+  return MarkupMasks(tail);
+}
+
+// Bit i is set when byte i of the block lies inside quotes: an odd number of double
+// quotes stands before it, counting those of earlier blocks (`quotedBefore`).
+uint64_t QuotedBytes(uint64_t quotes, bool quotedBefore) {
+  uint64_t parity = quotes;
+  for (int shift = 1; shift < 64; shift *= 2) parity ^= parity << shift;
+  return quotedBefore ? ~parity : parity;
 }
 
 }  // namespace
@@ -46,36 +80,35 @@ void CSitemapTokenizer::Parse(std::string_view chunk) {
   TagText where = inTag ? TagText::kContinued : TagText::kInTagText;
   std::size_t textBegin = 0;
   std::string_view closedText;
-  const std::size_t size = chunk.size();
-  std::size_t at = 0;
-  while ((at = NextMarkupByte(chunk, at)) < size) {
-    const char c = chunk[at++];
-    if (c == '"') {
-      // Quotes flip outside tags too: unbalanced quotes in the text between tags
-      // decide which of the following '<' and '>' count.
-      inQuotes = !inQuotes;
-      continue;
+  // Sitemaps are mostly indentation and attribute text: only the '<' and '>' outside
+  // quotes are visited one by one. Quotes flip outside tags too, so unbalanced quotes
+  // in the text between tags decide which of the following '<' and '>' count.
+  for (std::size_t base = 0; base < chunk.size(); base += kBlockBytes) {
+    const MARKUP_MASKS masks = MarkupMasksAt(chunk, base);
+    const uint64_t quoted = QuotedBytes(masks.quotes, inQuotes);
+    inQuotes = (quoted >> 63) != 0;
+    for (uint64_t marks = masks.brackets & ~quoted; marks != 0; marks &= marks - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(marks));
+      if (chunk[at] == '<') {
+        inTag = true;
+        tagText.clear();
+        where = TagText::kInChunk;
+        textBegin = at + 1;
+        continue;
+      }
+      // '>'. The tag text is kept until the next '<', so a stray '>' between tags
+      // hands the previous tag over once more.
+      const bool repeated = !inTag;
+      if (inTag && where == TagText::kInChunk) {
+        closedText = Capped(chunk.substr(textBegin, at - textBegin));
+        where = TagText::kClosedInChunk;
+      } else if (inTag && where == TagText::kContinued) {
+        AppendToTagText(chunk.substr(0, at));
+        where = TagText::kInTagText;
+      }
+      inTag = false;
+      OnTag(where == TagText::kClosedInChunk ? closedText : std::string_view(tagText), repeated);
     }
-    if (inQuotes) continue;  // a quoted '<' or '>' is text
-    if (c == '<') {
-      inTag = true;
-      tagText.clear();
-      where = TagText::kInChunk;
-      textBegin = at;
-      continue;
-    }
-    // '>'. The tag text is kept until the next '<', so a stray '>' between tags
-    // hands the previous tag over once more.
-    const bool repeated = !inTag;
-    if (inTag && where == TagText::kInChunk) {
-      closedText = Capped(chunk.substr(textBegin, at - 1 - textBegin));
-      where = TagText::kClosedInChunk;
-    } else if (inTag && where == TagText::kContinued) {
-      AppendToTagText(chunk.substr(0, at - 1));
-      where = TagText::kInTagText;
-    }
-    inTag = false;
-    OnTag(where == TagText::kClosedInChunk ? closedText : std::string_view(tagText), repeated);
   }
   // What outlives the chunk is copied: the unfinished tag, or the last tag's text.
   if (where == TagText::kInChunk) tagText.assign(Capped(chunk.substr(textBegin)));
