@@ -1,12 +1,18 @@
 // Scanning page text for the characters that may begin a marker, eight characters
 // at a time. Inline: the stages of body text extraction call these once for every
-// stretch between two markers.
+// stretch between two markers, and in markup those stretches are a few characters
+// long, so a scan must find its character inside the eight it compared rather than
+// compare them again one by one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace topic_text {
 namespace scan_detail {
@@ -36,10 +42,23 @@ inline Lanes MatchingLanes(Lanes lanes, char16_t lower) {
   return reinterpret_cast<Lanes>((lanes | Spread(FoldFor(lower))) == Spread(lower));
 }
 
-inline bool AnyLane(Lanes lanes) {
-  uint64_t halves[2];
-  std::memcpy(halves, &lanes, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+inline Lanes EqualLanes(Lanes lanes, char16_t c) {
+  return reinterpret_cast<Lanes>(lanes == Spread(c));
+}
+
+// The index of the first lane that is all ones, from lanes that are all ones or all
+// zeros; kLaneCount when there is none.
+inline size_t FirstLane(Lanes lanes) {
+#if defined(__SSE2__)
+  // Two mask bits per lane.
+  const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+  return bits == 0 ? kLaneCount : static_cast<size_t>(__builtin_ctz(bits)) / 2;
+#else
+  for (size_t lane = 0; lane < kLaneCount; ++lane) {
+    if (lanes[lane] != 0) return lane;
+  }
+  return kLaneCount;
+#endif
 }
 
 }  // namespace scan_detail
@@ -50,8 +69,9 @@ inline size_t FindLowered(std::u16string_view text, char16_t lower, size_t from)
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
-  while (at + kLaneCount <= size && !AnyLane(MatchingLanes(LanesAt(text, at), lower))) {
-    at += kLaneCount;
+  for (; at + kLaneCount <= size; at += kLaneCount) {
+    const size_t lane = FirstLane(MatchingLanes(LanesAt(text, at), lower));
+    if (lane != kLaneCount) return at + lane;
   }
   while (at < size && !Matches(text[at], lower)) ++at;
   return at < size ? at : size;
@@ -65,10 +85,10 @@ inline size_t FindLoweredPair(std::u16string_view text, char16_t first, char16_t
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
-  while (at + kLaneCount + 1 <= size &&
-         !AnyLane(MatchingLanes(LanesAt(text, at), first) &
-                  MatchingLanes(LanesAt(text, at + 1), second))) {
-    at += kLaneCount;
+  for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
+    const size_t lane = FirstLane(MatchingLanes(LanesAt(text, at), first) &
+                                  MatchingLanes(LanesAt(text, at + 1), second));
+    if (lane != kLaneCount) return at + lane;
   }
   for (; at < size; ++at) {
     if (Matches(text[at], first) && (at + 1 == size || Matches(text[at + 1], second))) return at;
@@ -82,16 +102,34 @@ inline size_t FindEither(std::u16string_view text, char16_t a, char16_t b, size_
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
-  while (at + kLaneCount <= size) {
+  for (; at + kLaneCount <= size; at += kLaneCount) {
     const Lanes lanes = LanesAt(text, at);
-    if (AnyLane(reinterpret_cast<Lanes>(lanes == Spread(a)) |
-                reinterpret_cast<Lanes>(lanes == Spread(b)))) {
-      break;
-    }
-    at += kLaneCount;
+    const size_t lane = FirstLane(EqualLanes(lanes, a) | EqualLanes(lanes, b));
+    if (lane != kLaneCount) return at + lane;
   }
   while (at < size && text[at] != a && text[at] != b) ++at;
   return at < size ? at : size;
+}
+
+// Index of the first line feed at or after `from`, or of the first space there that
+// is followed by another or ends the text; the size of the text when there is none.
+// A single space between words needs no work where spaces are collapsed, so only
+// these are stops.
+inline size_t FindFeedOrSpaceRun(std::u16string_view text, size_t from) {
+  using namespace scan_detail;
+  const size_t size = text.size();
+  size_t at = from;
+  for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
+    const Lanes lanes = LanesAt(text, at);
+    const size_t lane = FirstLane(EqualLanes(lanes, u'\n') |
+                                  (EqualLanes(lanes, u' ') & EqualLanes(LanesAt(text, at + 1), u' ')));
+    if (lane != kLaneCount) return at + lane;
+  }
+  for (; at < size; ++at) {
+    if (text[at] == u'\n') return at;
+    if (text[at] == u' ' && (at + 1 == size || text[at + 1] == u' ')) return at;
+  }
+  return size;
 }
 
 // The first index at or after `from` where the non-empty `lowerMarker` may begin:
@@ -101,6 +139,33 @@ inline size_t FindMarkerCandidate(std::u16string_view text, std::u16string_view 
                                   size_t from) {
   return lowerMarker.size() == 1 ? FindLowered(text, lowerMarker[0], from)
                                  : FindLoweredPair(text, lowerMarker[0], lowerMarker[1], from);
+}
+
+// The first index at or after `from` where the whole of `lowerMarker` (at least two
+// characters) may stand: its first two and its last character match there. Markup
+// repeats a marker's opening ("</" of "</html" begins every closing tag), so a
+// third character, from its other end, passes over most of those at once. The size
+// of the text when there is none.
+inline size_t FindWholeMarkerCandidate(std::u16string_view text, std::u16string_view lowerMarker,
+                                       size_t from) {
+  using namespace scan_detail;
+  const size_t size = text.size();
+  const size_t last = lowerMarker.size() - 1;
+  if (size < lowerMarker.size()) return size;
+  size_t at = from;
+  for (; at + kLaneCount + last <= size; at += kLaneCount) {
+    const size_t lane = FirstLane(MatchingLanes(LanesAt(text, at), lowerMarker[0]) &
+                                  MatchingLanes(LanesAt(text, at + 1), lowerMarker[1]) &
+                                  MatchingLanes(LanesAt(text, at + last), lowerMarker[last]));
+    if (lane != kLaneCount) return at + lane;
+  }
+  for (; at + last < size; ++at) {
+    if (Matches(text[at], lowerMarker[0]) && Matches(text[at + 1], lowerMarker[1]) &&
+        Matches(text[at + last], lowerMarker[last])) {
+      return at;
+    }
+  }
+  return size;
 }
 
 }  // namespace topic_text

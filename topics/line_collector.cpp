@@ -10,17 +10,20 @@ namespace topic_text {
 void LineCollector::Push(std::u16string_view text) {
   size_t at = 0;
   while (at < text.size()) {
-    const size_t run = FindEither(text, u' ', u'\n', at);
-    if (run > at) {
-      lines_.append(text.substr(at, run - at));
-      afterSpace_ = false;
-      at = run;
+    if (afterSpace_) {
+      // The rest of a run of spaces that one space already stands for.
+      while (at < text.size() && text[at] == u' ') ++at;
       if (at == text.size()) break;
-    }
-    if (text[at++] == u'\n') {
       afterSpace_ = false;
+    }
+    // Up to the next stop the text goes on as it is, single spaces included.
+    const size_t stop = FindFeedOrSpaceRun(text, at);
+    lines_.append(text.substr(at, stop - at));
+    if (stop == text.size()) break;
+    at = stop + 1;
+    if (text[stop] == u'\n') {
       EndLine();
-    } else if (!afterSpace_) {
+    } else {
       lines_.push_back(u' ');
       afterSpace_ = true;
     }

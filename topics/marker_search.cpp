@@ -18,10 +18,13 @@ std::size_t FindMarker(std::u16string_view text, std::u16string_view lowerMarker
   if (lowerMarker.empty() || from > text.size()) return std::u16string_view::npos;
   if (text.size() < lowerMarker.size()) return std::u16string_view::npos;
   const std::size_t last = text.size() - lowerMarker.size();
-  // Most positions fail on their first two characters: they are passed over in one
-  // scan, and only the others are compared whole.
-  for (std::size_t at = FindMarkerCandidate(text, lowerMarker, from); at <= last;
-       at = FindMarkerCandidate(text, lowerMarker, at + 1)) {
+  // Most positions fail on their first two characters or their last: they are passed
+  // over in one scan, and only the others are compared whole.
+  const auto candidate = [&](std::size_t at) {
+    return lowerMarker.size() == 1 ? FindLowered(text, lowerMarker[0], at)
+                                   : FindWholeMarkerCandidate(text, lowerMarker, at);
+  };
+  for (std::size_t at = candidate(from); at <= last; at = candidate(at + 1)) {
     if (MarkerAt(text, lowerMarker, at)) return at;
   }
   return std::u16string_view::npos;

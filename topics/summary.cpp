@@ -1,11 +1,13 @@
 // Cutting the summary shown with a search result out of a page's body lines.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "language_ids.h"
 #include "platform/utf16.h"
 #include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
+#include "topics/marker_search.h"
 
 namespace {
 
@@ -26,18 +28,42 @@ constexpr char16_t kLastAscii = 0x7F;
 
 constexpr std::u16string_view kEllipsis = u"...";
 
-size_t CountWords(std::u16string_view line) {
-  return 1 + static_cast<size_t>(std::count(line.begin(), line.end(), u' '));
+// The number of words, counted up to `enough`: beyond that the exact count changes
+// nothing.
+size_t CountWords(std::u16string_view line, size_t enough) {
+  size_t words = 1;
+  for (size_t at = line.find(u' '); at != std::u16string_view::npos && words < enough;
+       at = line.find(u' ', at + 1)) {
+    ++words;
+  }
+  return words;
 }
 
-// Keywords found in the line as plain substrings, lower-cased, each at most once.
-// An empty keyword would be found in every line, so it counts for none.
-size_t CountKeywordHits(std::u16string_view line, const std::vector<std::u16string>& keywords) {
-  const std::u16string lowerLine = platform::ToLower(line);
-  size_t hits = 0;
+std::u16string_view Trimmed(std::u16string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && platform::IsWhiteSpace(text[begin])) ++begin;
+  while (end > begin && platform::IsWhiteSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The keywords lower-cased once for all lines. An empty keyword would be found in
+// every line, so it counts for none and is left out.
+std::vector<std::u16string> LoweredKeywords(const std::vector<std::u16string>& keywords) {
+  std::vector<std::u16string> lowered;
   for (const std::u16string& keyword : keywords) {
-    if (!keyword.empty() && lowerLine.find(platform::ToLower(keyword)) != std::u16string::npos)
-      ++hits;
+    if (!keyword.empty()) lowered.push_back(platform::ToLower(keyword));
+  }
+  return lowered;
+}
+
+// Keywords found in the line as plain substrings, compared lower-cased (A-Z only),
+// each at most once. The line is searched in its own case: lower-casing A-Z alone
+// keeps every index, so no lower-cased copy of it is needed.
+size_t CountKeywordHits(std::u16string_view line, const std::vector<std::u16string>& loweredKeywords) {
+  size_t hits = 0;
+  for (const std::u16string& keyword : loweredKeywords) {
+    if (topic_text::FindMarker(line, keyword) != std::u16string_view::npos) ++hits;
   }
   return hits;
 }
@@ -52,17 +78,23 @@ std::u16string WithEnding(std::u16string_view line) {
 // The line with the most keyword hits among those of a sensible word count; of lines
 // with equally many hits, a shorter later one replaces the current one. Empty when
 // no line holds a keyword.
+//
+// Once a line holds every keyword, only a shorter line can still replace it, so
+// longer ones are not searched at all.
 std::u16string BestLine(std::u16string_view text, const std::vector<std::u16string>& keywords) {
+  const std::vector<std::u16string> lowered = LoweredKeywords(keywords);
   std::u16string best;
+  if (lowered.empty()) return best;
   size_t most = 0;
   size_t start = 0;
   for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos;
        feed = text.find(u'\n', start)) {
-    const std::u16string line = platform::Trim(text.substr(start, feed - start));
+    const std::u16string_view line = Trimmed(text.substr(start, feed - start));
     start = feed + 1;
-    const size_t words = CountWords(line);
+    if (most == lowered.size() && line.size() >= best.size()) continue;
+    const size_t words = CountWords(line, kTooManyWords);
     if (line.empty() || words < kFewestWords || words >= kTooManyWords) continue;
-    const size_t hits = CountKeywordHits(line, keywords);
+    const size_t hits = CountKeywordHits(line, lowered);
     if (hits > most) {
       most = hits;
       best = WithEnding(line);
