@@ -10,7 +10,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/chm_metadata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chmfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_chunk_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kept_table_pieces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kept_topic_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/merge_resolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp

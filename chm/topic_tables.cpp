@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "byte_reader.h"
 #include "platform/wide_string.h"
@@ -91,9 +92,9 @@ const std::string& ChmUnitPieces::Piece(uint64_t offset) {
 TablePiece ChmUnitPieces::KeptOrReadPiece(uint64_t begin, uint64_t end) {
   if (kept_ == nullptr) return std::make_shared<const std::string>(file_->RetrieveBytes(unit_, begin, end - begin));
   const TablePieceKey key = KeyOfPiece(unit_, begin);
-  if (TablePiece piece = kept_->Find(key)) return piece;
+  if (TablePiece piece = kept_->FindPiece(key)) return piece;
   TablePiece piece = std::make_shared<const std::string>(file_->RetrieveBytes(unit_, begin, end - begin));
-  kept_->AddRead(key, piece);
+  kept_->AddPiece(key, piece);
   return piece;
 }
 
@@ -109,8 +110,9 @@ uint64_t ChmUnitPieces::PieceEnd(uint64_t offset) const {
   return std::min<uint64_t>(alignedEnd - unit_.start, unit_.length);
 }
 
-TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTablePieces* kept)
+TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTopicTables* kept)
     : file_(&file),
+      kept_(kept),
       topicCount_(units.topics.length / kTopicEntrySize),
       topics_(file, units.topics, kept),
       strings_(file, units.strings, kept),
@@ -125,14 +127,23 @@ uint32_t& TopicTables::Slot(uint64_t topic) {
 }
 
 const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
+  KeptTopicTables* const keeping = topic < KeptTopicTables::kMaxKeptTopics ? kept_ : nullptr;
+  if (keeping != nullptr) {
+    if (const ResolvedTopic* known = keeping->FindTopic(topic)) return known;
+  }
   uint32_t& slot = Slot(topic);
   if (slot == 0) {
     ResolvedTopic& resolved = resolved_.emplace_back();
-    if (ReadTopic(topic, resolved)) {
-      slot = static_cast<uint32_t>(resolved_.size());
-    } else {
+    if (!ReadTopic(topic, resolved)) {
       resolved_.pop_back();
       slot = kUnresolvable;
+    } else if (keeping != nullptr) {
+      // Found in `kept_` from now on; the slot stays unused.
+      const ResolvedTopic* added = keeping->AddTopic(topic, std::move(resolved));
+      resolved_.pop_back();
+      return added;
+    } else {
+      slot = static_cast<uint32_t>(resolved_.size());
     }
   }
   return slot == kUnresolvable ? nullptr : &resolved_[slot - 1];

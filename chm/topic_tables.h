@@ -15,7 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "chm/kept_table_pieces.h"
+#include "chm/kept_topic_tables.h"
+#include "chm/resolved_topic.h"
 #include "chmfile.h"
 
 struct TopicTableUnits {
@@ -45,7 +46,7 @@ bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t to
 // taken from there instead of being read, and every piece read is added to it.
 class ChmUnitPieces {
  public:
-  ChmUnitPieces(const CHMFile& file, const chmUnitInfo& unit, KeptTablePieces* kept = nullptr)
+  ChmUnitPieces(const CHMFile& file, const chmUnitInfo& unit, KeptTopicTables* kept = nullptr)
       : file_(&file), unit_(unit), kept_(kept) {}
 
   // What file.RetrieveBytes(unit, start, count) gives: a view into a kept piece
@@ -66,27 +67,21 @@ class ChmUnitPieces {
 
   const CHMFile* file_;
   chmUnitInfo unit_;
-  KeptTablePieces* kept_;
+  KeptTopicTables* kept_;
   std::unordered_map<uint64_t, TablePiece> pieces_;
 };
 
-// One topic's strings, as ResolveTopic gives them, and the path lower-cased
-// (A-Z only): the form topics are found by in a topic set.
-struct ResolvedTopic {
-  std::u16string title;
-  std::u16string path;
-  std::u16string pathKey;
-};
-
 // The topic tables of one open file for the length of one search (the file must
-// stay open): each topic is resolved once, its tables read piece by piece, with
-// `kept` (optional; it must outlive this object) as ChmUnitPieces takes it.
+// stay open): each topic is resolved once, its tables read piece by piece. With
+// `kept` (optional; it must outlive this object), a topic kept from an earlier
+// search is not resolved again, and every topic resolved is added to it, as the
+// pieces are (ChmUnitPieces).
 class TopicTables {
  public:
-  TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTablePieces* kept = nullptr);
+  TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTopicTables* kept = nullptr);
 
   // The topic's title and path; null when ResolveTopic would fail. The record
-  // lives as long as this object.
+  // lives as long as this object (and `kept`).
   const ResolvedTopic* Resolve(uint64_t topic);
 
  private:
@@ -94,6 +89,7 @@ class TopicTables {
   bool ReadTopic(uint64_t topic, ResolvedTopic& resolved);
 
   const CHMFile* file_;
+  KeptTopicTables* kept_;
   uint64_t topicCount_;
   ChmUnitPieces topics_;
   ChmUnitPieces strings_;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "chm/checked_containers.h"
-#include "chm/kept_table_pieces.h"
+#include "chm/kept_topic_tables.h"
 #include "engine/access_lock.h"
 #include "platform/file_identity.h"
 #include "chmsearch.h"
@@ -156,16 +156,16 @@ class CHMParser {
                          const std::optional<platform::FileIdentity>& openedAs);
   // The identity of the file at `chmPath`, when facts are kept.
   std::optional<platform::FileIdentity> IdentityBeforeOpen(const std::u16string& chmPath) const;
-  // The topic-table pieces that searches kept of the open `file` of `element`,
-  // for its IndexSearch to read through and add to; none (and nothing read is
-  // kept) unless facts are kept and `file` is the very file `openedAs` names.
-  std::optional<KeptTablePieces> KeptTopicTables(const CHMFile& file, const SEARCHSETINFO& element,
-                                                 const std::optional<platform::FileIdentity>& openedAs) const;
-  // Hands the pieces `tables` read to the process's store, once the reading is
-  // done, while the file is still the version `openedAs` names.
+  // What searches kept of the topic tables of the open `file` of `element`, for
+  // its IndexSearch to read through and add to; none (and nothing read is kept)
+  // unless facts are kept and `file` is the very file `openedAs` names.
+  std::optional<KeptTopicTables> FindKeptTopicTables(const CHMFile& file, const SEARCHSETINFO& element,
+                                                     const std::optional<platform::FileIdentity>& openedAs) const;
+  // Hands what the search added to `tables` to the process's store, once the
+  // reading is done, while the file is still the version `openedAs` names.
   void KeepTopicTables(const CHMFile& file, const SEARCHSETINFO& element,
                        const std::optional<platform::FileIdentity>& openedAs,
-                       const std::optional<KeptTablePieces>& tables) const;
+                       std::optional<KeptTopicTables>& tables) const;
   void ReportProgress(size_t filesSearched, bool summarizing) const;
 
   std::unique_ptr<CSynStopHandler> synStopHandler;

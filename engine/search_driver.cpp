@@ -110,7 +110,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       const int32_t count = keywords.GetCount();
       // One IndexSearch for all keywords: they share the topic tables it reads, and
       // with kept file facts so do later searches of the file.
-      std::optional<KeptTablePieces> keptTables = KeptTopicTables(file, element, openedAs);
+      std::optional<KeptTopicTables> keptTables = FindKeptTopicTables(file, element, openedAs);
       IndexSearch index(file, keptTables ? &*keptTables : nullptr);
       for (int32_t i = 0; i < count; ++i) {
         index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);

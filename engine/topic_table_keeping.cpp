@@ -1,6 +1,6 @@
-// An engine that keeps file facts shares the topic tables its searches read with
-// its later searches, and with every other such engine of the process, through
-// the process's TopicTableStore.
+// An engine that keeps file facts shares what its searches read of the topic
+// tables with its later searches, and with every other such engine of the
+// process, through the process's TopicTableStore.
 #include <optional>
 
 #include "chmfile.h"
@@ -20,18 +20,18 @@ bool OpenFileIs(const CHMFile& file, const platform::FileIdentity& expected) {
 
 }  // namespace
 
-std::optional<KeptTablePieces> CHMParser::KeptTopicTables(
+std::optional<KeptTopicTables> CHMParser::FindKeptTopicTables(
     const CHMFile& file, const SEARCHSETINFO& element, const std::optional<platform::FileIdentity>& openedAs) const {
   if (!fileFacts || !openedAs || !OpenFileIs(file, *openedAs)) return std::nullopt;
-  return KeptTablePieces(TopicTableStore::Shared().Find(platform::PathToNative(element.chmPath), *openedAs));
+  return KeptTopicTables(TopicTableStore::Shared().Find(platform::PathToNative(element.chmPath), *openedAs));
 }
 
 void CHMParser::KeepTopicTables(const CHMFile& file, const SEARCHSETINFO& element,
                                 const std::optional<platform::FileIdentity>& openedAs,
-                                const std::optional<KeptTablePieces>& tables) const {
-  if (!tables || tables->Read().empty() || !openedAs) return;
+                                std::optional<KeptTopicTables>& tables) const {
+  if (!tables || !tables->HasAdditions() || !openedAs) return;
   // A file rewritten in place while it was read may have given bytes of both
   // versions.
   if (!OpenFileIs(file, *openedAs)) return;
-  TopicTableStore::Shared().Add(platform::PathToNative(element.chmPath), *openedAs, tables->Read());
+  TopicTableStore::Shared().Add(platform::PathToNative(element.chmPath), *openedAs, *tables);
 }

@@ -3,16 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-size_t BytesOf(const TablePieceMap& pieces) {
-  size_t bytes = 0;
-  for (const auto& [key, piece] : pieces) bytes += piece->size();
-  return bytes;
-}
-
-}  // namespace
-
 TopicTableStore& TopicTableStore::Shared() {
   // Never destroyed: engines on other threads may still search while the process
   // runs its exit handlers.
@@ -20,40 +10,41 @@ TopicTableStore& TopicTableStore::Shared() {
   return *store;
 }
 
-std::shared_ptr<const TablePieceMap> TopicTableStore::Find(const std::string& nativePath,
+std::shared_ptr<const TopicTablesKept> TopicTableStore::Find(const std::string& nativePath,
                                                            const platform::FileIdentity& identity) {
   const std::lock_guard lock(mutex_);
   KeptFile* file = FileOf(nativePath);
   if (file == nullptr || file->identity != identity) return nullptr;
   file->lastUse = ++useClock_;
-  return file->pieces;
+  return file->tables;
 }
 
 void TopicTableStore::Add(const std::string& nativePath, const platform::FileIdentity& readFrom,
-                          const TablePieceMap& read) {
-  if (read.empty()) return;
+                          KeptTopicTables& search) {
+  if (!search.HasAdditions()) return;
   platform::FileIdentity now;
   if (!platform::IdentityOfPath(nativePath, now) || now != readFrom) return;
   const std::lock_guard lock(mutex_);
   KeptFile* file = FileOf(nativePath);
   if (file != nullptr && file->identity != readFrom) {
-    std::erase_if(files_, [&](const KeptFile& kept) { return kept.path == nativePath; });
+    Forget(nativePath);
     file = nullptr;
   }
-  // Another engine may have added some of the same pieces meanwhile: the union,
-  // as a new map, since searches may be reading the one published.
-  auto merged = std::make_shared<TablePieceMap>(file != nullptr ? *file->pieces : TablePieceMap());
-  merged->insert(read.begin(), read.end());
-  const size_t bytes = BytesOf(*merged);
-  if (bytes > byteBudget_) {
-    if (file != nullptr) std::erase_if(files_, [&](const KeptFile& kept) { return kept.path == nativePath; });
+  // Another engine may have kept more of the same file meanwhile: the union, made
+  // anew, since searches may be reading the one published.
+  std::shared_ptr<const TopicTablesKept> merged = search.Merged(file != nullptr ? file->tables.get() : nullptr);
+  if (merged->bytes > byteBudget_) {
+    Forget(nativePath);
     return;
   }
-  if (file == nullptr) file = &files_.emplace_back(KeptFile{nativePath, readFrom, nullptr, 0, 0});
-  file->pieces = std::move(merged);
-  file->bytes = bytes;
+  if (file == nullptr) file = &files_.emplace_back(KeptFile{nativePath, readFrom, nullptr, 0});
+  file->tables = std::move(merged);
   file->lastUse = ++useClock_;
   EvictBeyondBudget(*file);
+}
+
+void TopicTableStore::Forget(const std::string& nativePath) {
+  std::erase_if(files_, [&](const KeptFile& kept) { return kept.path == nativePath; });
 }
 
 TopicTableStore::KeptFile* TopicTableStore::FileOf(const std::string& nativePath) {
@@ -85,6 +76,6 @@ size_t TopicTableStore::ByteCount() const {
 
 size_t TopicTableStore::ByteCountLocked() const {
   size_t bytes = 0;
-  for (const KeptFile& file : files_) bytes += file.bytes;
+  for (const KeptFile& file : files_) bytes += file.tables->bytes;
   return bytes;
 }

@@ -20,7 +20,7 @@ class IndexSearch {
  public:
   // `file` must stay open while the object is used. With `keptTables`, which must
   // outlive the object, the topic tables are read through it (TopicTables).
-  explicit IndexSearch(const CHMFile& file, KeptTablePieces* keptTables = nullptr)
+  explicit IndexSearch(const CHMFile& file, KeptTopicTables* keptTables = nullptr)
       : file_(&file), keptTables_(keptTables) {}
 
   // What CHMFile::SearchIndex does with the same arguments.
@@ -33,7 +33,7 @@ class IndexSearch {
   bool Prepare();
 
   const CHMFile* file_;
-  KeptTablePieces* keptTables_;
+  KeptTopicTables* keptTables_;
   bool prepared_ = false;
   chmUnitInfo index_{};
   std::optional<TopicTables> tables_;

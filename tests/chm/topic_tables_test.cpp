@@ -1,10 +1,12 @@
 // TopicTables, which a search resolves topics through, against ResolveTopic, which
 // reads the tables afresh for each topic: the same answer for every topic number,
-// asked in any order and again.
+// asked in any order and again, and with what an earlier search kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,8 +37,24 @@ std::vector<uint64_t> TopicNumbersToAsk(const TopicTableUnits& units, uint32_t s
   return numbers;
 }
 
+enum class Keeping {
+  kNothing,
+  // An earlier search resolved some of the topics, and the search compared takes
+  // them and the pieces it read from there.
+  kFromAnEarlierSearch,
+};
+
+// What a search that met the topics `numbers[0]`, `numbers[2]`, ... kept.
+std::shared_ptr<const TopicTablesKept> KeptByAnEarlierSearch(const CHMFile& file, const TopicTableUnits& units,
+                                                             const std::vector<uint64_t>& numbers) {
+  KeptTopicTables earlier;
+  TopicTables tables(file, units, &earlier);
+  for (size_t i = 0; i < numbers.size(); i += 2) tables.Resolve(numbers[i]);
+  return earlier.Merged(nullptr);
+}
+
 // Compares the two ways over the whole file; returns how many topics resolved.
-size_t ExpectSameTopics(const std::filesystem::path& chm, uint32_t seed) {
+size_t ExpectSameTopics(const std::filesystem::path& chm, uint32_t seed, Keeping keeping = Keeping::kNothing) {
   CHMFile file;
   EXPECT_TRUE(file.Open(platform::Utf8ToUtf16(chm.string())));
   TopicTableUnits units;
@@ -44,9 +62,12 @@ size_t ExpectSameTopics(const std::filesystem::path& chm, uint32_t seed) {
     ADD_FAILURE() << "no topic tables in " << chm;
     return 0;
   }
-  TopicTables tables(file, units);
+  const std::vector<uint64_t> numbers = TopicNumbersToAsk(units, seed);
+  std::optional<KeptTopicTables> kept;
+  if (keeping == Keeping::kFromAnEarlierSearch) kept.emplace(KeptByAnEarlierSearch(file, units, numbers));
+  TopicTables tables(file, units, kept ? &*kept : nullptr);
   size_t resolved = 0;
-  for (const uint64_t topic : TopicNumbersToAsk(units, seed)) {
+  for (const uint64_t topic : numbers) {
     std::u16string title;
     std::u16string path;
     const bool expected = ResolveTopic(file, units, topic, title, path);
@@ -135,7 +156,9 @@ TEST_F(CraftedTopicTables, SameAsResolvingEachTopicAfresh) {
     writer.AddFile("/#SYSTEM", std::string(4, '\0'));
     writer.AddFile("/a.htm", std::string(seed * 7919, 'p'));
     AddTopics(c.topics, c.pathLength, seed);
-    EXPECT_GT(ExpectSameTopics(Build(), seed), 0u);
+    const std::filesystem::path chm = Build();
+    EXPECT_GT(ExpectSameTopics(chm, seed), 0u);
+    EXPECT_GT(ExpectSameTopics(chm, seed, Keeping::kFromAnEarlierSearch), 0u);
     ++seed;
   }
 }
@@ -152,7 +175,8 @@ TEST(CorpusTopicTables, SameAsResolvingEachTopicAfresh) {
     TopicTableUnits units;
     if (!probe.Open(platform::Utf8ToUtf16(entry.path().string())) || !ResolveTopicTables(probe, units)) continue;
     probe.Close();
-    EXPECT_GT(ExpectSameTopics(entry.path(), seed++), 0u);
+    EXPECT_GT(ExpectSameTopics(entry.path(), seed), 0u);
+    EXPECT_GT(ExpectSameTopics(entry.path(), seed++, Keeping::kFromAnEarlierSearch), 0u);
   }
 }
 
