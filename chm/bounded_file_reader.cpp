@@ -33,16 +33,28 @@ bool BoundedFileReader::Holds(uint64_t offset, uint64_t count) const {
   return offset <= size_ && count <= size_ - offset;
 }
 
+bool BoundedFileReader::ReadInto(char* into, uint64_t offset, uint64_t count) const {
+  uint64_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_.get(), into + done, static_cast<size_t>(count - done),
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // the file shrank under us, or a read error
+    done += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
 std::optional<std::string> BoundedFileReader::Read(uint64_t offset, uint64_t count) const {
   if (!fd_.IsValid() || !Holds(offset, count)) return std::nullopt;
   std::string bytes(static_cast<size_t>(count), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;  // the file shrank under us, or a read error
-    done += static_cast<size_t>(got);
-  }
+  if (!ReadInto(bytes.data(), offset, count)) return std::nullopt;
+  return bytes;
+}
+
+std::optional<FileBytes> BoundedFileReader::ReadBytes(uint64_t offset, uint64_t count) const {
+  if (!fd_.IsValid() || !Holds(offset, count)) return std::nullopt;
+  FileBytes bytes(static_cast<size_t>(count));
+  if (!ReadInto(bytes.data(), offset, count)) return std::nullopt;
   return bytes;
 }

@@ -1,6 +1,8 @@
 #include "chm/chm_compression_check.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include "little_endian.h"
 
@@ -18,6 +20,7 @@ constexpr int kLargestWindowBits = 21;
 // frame's uncompressed size.
 constexpr uint64_t kCompressedSlack = 6144;
 constexpr uint64_t kSectionCompressed = 1;
+constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
 struct ResetTable {
   uint32_t version;
@@ -71,27 +74,61 @@ std::optional<std::string> CheckDecompressorSetup(const ControlData& control, co
   return std::nullopt;
 }
 
+// The reset table's frame entries, as far as whole ones lie inside the file, read on
+// first use and then kept: both the check of the frames and the readable reach need
+// them. Entries past the end of the file are passed over: chmlib cannot read them
+// either.
+class FrameEntries {
+ public:
+  FrameEntries(const BoundedFileReader& file, uint64_t dataOffset, const DirectoryListingEntry& unit,
+               const ResetTable& table)
+      : file_(file),
+        listStart_(dataOffset + unit.start + table.tableOffset),
+        listBytes_(uint64_t{table.frameCount} * 8) {}
+
+  // False when the file could not be read.
+  bool Load() {
+    if (!tried_) {
+      tried_ = true;
+      const uint64_t present = listStart_ >= file_.Size() ? 0 : std::min(listBytes_, file_.Size() - listStart_);
+      bytes_ = file_.ReadBytes(listStart_, present - present % 8);
+    }
+    return bytes_.has_value();
+  }
+  size_t Count() const { return bytes_->size() / 8; }
+  uint64_t At(size_t i) const {
+    // One load rather than eight byte reads: the lists of large files are long.
+    uint64_t value = 0;
+    std::memcpy(&value, bytes_->data() + i * 8, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return value;
+  }
+
+ private:
+  const BoundedFileReader& file_;
+  uint64_t listStart_;
+  uint64_t listBytes_;
+  bool tried_ = false;
+  std::optional<FileBytes> bytes_;
+};
+
 // Every frame's compressed length, as chmlib derives it from neighbouring entries
 // (and from the compressed length for the last frame), must fit its buffer.
-// Entries past the end of the file are passed over: chmlib cannot read them either.
-std::optional<std::string> CheckFrameList(const BoundedFileReader& file, uint64_t dataOffset,
-                                          const DirectoryListingEntry& unit, const ResetTable& table) {
+std::optional<std::string> CheckFrameList(const DirectoryListingEntry& unit, const ResetTable& table,
+                                          FrameEntries& frames) {
   const uint64_t listBytes = uint64_t{table.frameCount} * 8;
   if (uint64_t{table.tableOffset} + listBytes > unit.length) {
     return "the reset table lists " + std::to_string(table.frameCount) +
            " frames, more than its internal file holds";
   }
-  const uint64_t listStart = dataOffset + unit.start + table.tableOffset;
-  const uint64_t present = listStart >= file.Size() ? 0 : std::min(listBytes, file.Size() - listStart);
-  const std::optional<std::string> list = file.Read(listStart, present - present % 8);
-  if (!list) return std::nullopt;
+  if (!frames.Load()) return std::nullopt;
   const uint64_t limit = table.frameSize + kCompressedSlack;
-  const size_t entries = list->size() / 8;
+  const size_t entries = frames.Count();
   for (size_t i = 0; i < entries; ++i) {
-    const uint64_t start = U64At(*list, i * 8);
+    const uint64_t start = frames.At(i);
     const bool last = i + 1 == table.frameCount;
     if (!last && i + 1 == entries) break;  // the next entry is missing from the file
-    const uint64_t end = last ? table.compressedLength : U64At(*list, (i + 1) * 8);
+    const uint64_t end = last ? table.compressedLength : frames.At(i + 1);
     if (end < start || end - start > limit) {
       return "the reset table gives frame " + std::to_string(i) + " a compressed length of " +
              std::to_string(static_cast<int64_t>(end - start)) + " bytes";
@@ -114,21 +151,9 @@ bool CompressionAttempted(const CompressionUnits& units) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, uint64_t dataOffset,
-                                                const CompressionUnits& units,
-                                                uint64_t compressedEnd) {
-  // Without all three records in section 0, chmlib leaves compression off and
-  // never reads a compressed file.
-  if (!CompressionAttempted(units)) return std::nullopt;
-  const std::optional<std::string> header =
-      ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
-  if (!header) return std::nullopt;
-  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
-                         U64At(*header, 0x18), U64At(*header, 0x20)};
-  if (table.version != kResetTableVersion) return std::nullopt;
-
+std::optional<std::string> CheckDecompressor(const BoundedFileReader& file, uint64_t dataOffset,
+                                             const CompressionUnits& units, const ResetTable& table,
+                                             FrameEntries& frames, uint64_t compressedEnd) {
   const DirectoryListingEntry& controlUnit = *units.controlData;
   if (controlUnit.length > kControlDataMaxSize) return std::nullopt;
   if (controlUnit.length < kControlDataMinSize) {
@@ -145,32 +170,43 @@ std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, u
   if (!control.accepted) return std::nullopt;  // chmlib turns compression off
 
   if (auto fault = CheckDecompressorSetup(control, table)) return fault;
-  if (auto fault = CheckFrameList(file, dataOffset, *units.resetTable, table)) return fault;
+  if (auto fault = CheckFrameList(*units.resetTable, table, frames)) return fault;
   return CheckCompressedReach(table, compressedEnd);
 }
 
+// How far the compressed section can be read with every frame whole in the file.
 uint64_t ReadableCompressedBytes(const BoundedFileReader& file, uint64_t dataOffset,
-                                 const CompressionUnits& units) {
-  constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
-  if (!CompressionAttempted(units)) return kNoLimit;
-  const std::optional<std::string> header =
-      ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
-  if (!header) return kNoLimit;
-  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
-                         U64At(*header, 0x18), U64At(*header, 0x20)};
-  if (table.version != kResetTableVersion || table.frameSize == 0) return kNoLimit;
-  const uint64_t listStart = dataOffset + units.resetTable->start + table.tableOffset;
-  const uint64_t listBytes = uint64_t{table.frameCount} * 8;
-  const uint64_t present = listStart >= file.Size() ? 0 : std::min(listBytes, file.Size() - listStart);
-  const std::optional<std::string> list = file.Read(listStart, present - present % 8);
-  if (!list) return 0;
+                                 const CompressionUnits& units, const ResetTable& table,
+                                 FrameEntries& frames) {
+  if (table.frameSize == 0) return kNoLimit;
+  if (!frames.Load()) return 0;
   const uint64_t compressedStart = dataOffset + units.content->start;
-  const size_t entries = list->size() / 8;
+  const size_t entries = frames.Count();
   for (size_t i = 0; i < table.frameCount; ++i) {
     // A frame whose own entry, or whose end, is not in the file cannot be read whole.
     if (i >= entries || (i + 1 < table.frameCount && i + 1 >= entries)) return i * table.frameSize;
-    const uint64_t end = i + 1 == table.frameCount ? table.compressedLength : U64At(*list, (i + 1) * 8);
+    const uint64_t end = i + 1 == table.frameCount ? table.compressedLength : frames.At(i + 1);
     if (end > file.Size() || compressedStart > file.Size() - end) return i * table.frameSize;
   }
   return kNoLimit;
+}
+
+}  // namespace
+
+CompressionVerdict CheckCompression(const BoundedFileReader& file, uint64_t dataOffset,
+                                    const CompressionUnits& units, uint64_t compressedEnd) {
+  // Without all three records in section 0, chmlib leaves compression off and
+  // never reads a compressed file.
+  if (!CompressionAttempted(units)) return {};
+  const std::optional<std::string> header =
+      ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
+  if (!header) return {};
+  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
+                         U64At(*header, 0x18), U64At(*header, 0x20)};
+  if (table.version != kResetTableVersion) return {};
+  FrameEntries frames(file, dataOffset, *units.resetTable, table);
+  if (auto fault = CheckDecompressor(file, dataOffset, units, table, frames, compressedEnd)) {
+    return {std::move(fault), 0};
+  }
+  return {std::nullopt, ReadableCompressedBytes(file, dataOffset, units, table, frames)};
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -33,16 +34,21 @@ inline constexpr char kResetTableName[] =
 inline constexpr char kContentName[] = "::DataSpace/Storage/MSCompressed/Content";
 inline constexpr char kControlDataName[] = "::DataSpace/Storage/MSCompressed/ControlData";
 
-// Empty when chmlib can set up and run its decompressor on these records (or leaves
-// compression off without harm); otherwise what is wrong. `dataOffset` is where
-// content section 0 starts; `compressedEnd` is the highest end of a compressed file.
-std::optional<std::string> CheckCompressionData(const BoundedFileReader& file, uint64_t dataOffset,
-                                                const CompressionUnits& units,
-                                                uint64_t compressedEnd);
+// What the compression check found.
+struct CompressionVerdict {
+  // Empty when chmlib can set up and run its decompressor on these records (or
+  // leaves compression off without harm); otherwise what is wrong.
+  std::optional<std::string> damage;
+  // Without damage: how many bytes of the compressed section can be read with every
+  // compressed frame they need inside the file. chmlib does not notice a frame cut
+  // off by the end of the file and decompresses whatever its buffer held. No limit
+  // (UINT64_MAX) when compression is off or every frame is whole.
+  uint64_t readableCompressedBytes = std::numeric_limits<uint64_t>::max();
+};
 
-// How many bytes of the compressed section can be read with every compressed frame
-// they need inside the file: chmlib does not notice a frame cut off by the end of
-// the file and decompresses whatever its buffer held. No limit (UINT64_MAX) when
-// compression is off or every frame is whole.
-uint64_t ReadableCompressedBytes(const BoundedFileReader& file, uint64_t dataOffset,
-                                 const CompressionUnits& units);
+// Checks the records of `units`; `dataOffset` is where content section 0 starts,
+// `compressedEnd` the highest end of a compressed file. The reset table's frame
+// list, tens of thousands of entries in a large file, is read from the file once
+// for both answers.
+CompressionVerdict CheckCompression(const BoundedFileReader& file, uint64_t dataOffset,
+                                    const CompressionUnits& units, uint64_t compressedEnd);

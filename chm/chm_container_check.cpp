@@ -104,8 +104,9 @@ std::optional<std::string> CheckContainer(const BoundedFileReader& file, ChmCont
   units.resetTable = LookUpDirectoryEntry(chunks, kResetTableName);
   units.content = LookUpDirectoryEntry(chunks, kContentName);
   units.controlData = LookUpDirectoryEntry(chunks, kControlDataName);
-  if (auto fault = CheckCompressionData(file, layout.dataOffset, units, facts.compressedEnd)) return fault;
-  found.readableCompressedBytes = ReadableCompressedBytes(file, layout.dataOffset, units);
+  CompressionVerdict compression = CheckCompression(file, layout.dataOffset, units, facts.compressedEnd);
+  if (compression.damage) return std::move(compression.damage);
+  found.readableCompressedBytes = compression.readableCompressedBytes;
   found.expectedBytes = ExpectedFileBytes(layout, facts);
   return std::nullopt;
 }

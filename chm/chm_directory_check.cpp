@@ -17,18 +17,27 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
   return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
 }
 
-std::optional<std::string> CheckListing(int32_t number, const DirectoryChunk& chunk,
-                                        DirectoryFacts& facts) {
-  for (const DirectoryListingEntry& entry : chunk.listing) {
+// The whole chunk is scanned before any entry is judged, so that an entry running
+// past the chunk is what gets reported even when an earlier entry names a section
+// that does not exist.
+std::optional<std::string> CheckListing(int32_t number, DirectoryEntryScanner& scanner, DirectoryFacts& facts) {
+  std::optional<uint64_t> unknownSection;
+  DirectoryListingEntry entry;
+  while (scanner.Next(entry)) {
     // A CHM file has two content sections; chmlib reads every section but 0 as
     // compressed, even while its decompression state is still unset.
     if (entry.section > 1) {
-      return ChunkName(number) + ": an entry names content section " + std::to_string(entry.section);
+      if (!unknownSection) unknownSection = entry.section;
+      continue;
     }
     if (entry.length == 0) continue;
     const uint64_t end = SaturatingAdd(entry.start, entry.length);
     uint64_t& sectionEnd = entry.section == 1 ? facts.compressedEnd : facts.section0End;
     if (end > sectionEnd) sectionEnd = end;
+  }
+  if (scanner.EntryRunsPastChunk()) return ChunkName(number) + ": an entry runs past the chunk's end";
+  if (unknownSection) {
+    return ChunkName(number) + ": an entry names content section " + std::to_string(*unknownSection);
   }
   return std::nullopt;
 }
@@ -76,19 +85,20 @@ class TreeWalk {
 
   std::optional<std::string> Enter(int32_t number) {
     if (state_.size() >= kMaxChunksWalked) return std::string("the directory has too many chunks");
-    const std::optional<DirectoryChunk> chunk = chunks_.Read(number);
-    if (!chunk || chunk->kind == DirectoryChunkKind::kOther) {
+    const std::optional<std::string_view> bytes = chunks_.ReadBytes(number, storage_);
+    DirectoryEntryScanner scanner(bytes.value_or(std::string_view()));
+    if (scanner.Kind() == DirectoryChunkKind::kOther) {
       state_[number] = State::kDone;  // chmlib's lookup fails cleanly there
       return std::nullopt;
     }
-    if (chunk->entryRunsPastChunk) return ChunkName(number) + ": an entry runs past the chunk's end";
-    if (chunk->kind == DirectoryChunkKind::kListing) {
+    if (scanner.Kind() == DirectoryChunkKind::kListing) {
       state_[number] = State::kDone;
-      return CheckListing(number, *chunk, facts_);
+      return CheckListing(number, scanner, facts_);
     }
     Frame frame{number, {}, 0};
-    frame.children.reserve(chunk->index.size());
-    for (const DirectoryIndexEntry& entry : chunk->index) frame.children.push_back(entry.child);
+    DirectoryIndexEntry entry;
+    while (scanner.Next(entry)) frame.children.push_back(entry.child);
+    if (scanner.EntryRunsPastChunk()) return ChunkName(number) + ": an entry runs past the chunk's end";
     state_[number] = State::kOnStack;
     stack_.push_back(std::move(frame));
     return std::nullopt;
@@ -99,18 +109,29 @@ class TreeWalk {
   DirectoryFacts& facts_;
   std::unordered_map<int32_t, State> state_;
   std::vector<Frame> stack_;
+  std::string storage_;  // a chunk's bytes when the directory is read chunk by chunk
 };
 
 // chmlib's choice of the next chunk: the child of the last entry whose name does not
 // sort after `name`; none when even the first one does, or when the scan stopped at
 // an overlong name before finding a later one.
-int32_t NextChunk(const DirectoryChunk& chunk, const std::string& name) {
+int32_t NextChunk(DirectoryEntryScanner& scanner, const std::string& name) {
   int32_t next = kNoChunk;
-  for (const DirectoryIndexEntry& entry : chunk.index) {
-    if (CompareChmNames(chunk.NameOf(entry.name), name) > 0) return next;
+  DirectoryIndexEntry entry;
+  while (scanner.Next(entry)) {
+    if (CompareChmNames(scanner.NameOf(entry.name), name) > 0) return next;
     next = entry.child;
   }
-  return chunk.endsAtOverlongName ? kNoChunk : next;
+  return scanner.EndsAtOverlongName() ? kNoChunk : next;
+}
+
+// chmlib's scan of a listing chunk: its first entry with the name.
+std::optional<DirectoryListingEntry> FindInListing(DirectoryEntryScanner& scanner, const std::string& name) {
+  DirectoryListingEntry entry;
+  while (scanner.Next(entry)) {
+    if (CompareChmNames(scanner.NameOf(entry.name), name) == 0) return entry;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -129,18 +150,17 @@ std::optional<DirectoryListingEntry> LookUpDirectoryEntry(const DirectoryChunkRe
   const DirectoryLayout& layout = chunks.Layout();
   int32_t current = layout.rootChunk;
   // An accepted index has no loop, so a lookup takes at most one step per chunk.
+  std::string storage;
   for (uint64_t steps = 0; current != kNoChunk && steps <= layout.chunkCount; ++steps) {
-    const std::optional<DirectoryChunk> chunk = chunks.Read(current);
-    if (!chunk) return std::nullopt;
-    if (chunk->kind == DirectoryChunkKind::kIndex) {
-      current = NextChunk(*chunk, name);
+    const std::optional<std::string_view> bytes = chunks.ReadBytes(current, storage);
+    if (!bytes) return std::nullopt;
+    DirectoryEntryScanner scanner(*bytes);
+    if (scanner.Kind() == DirectoryChunkKind::kIndex) {
+      current = NextChunk(scanner, name);
       continue;
     }
-    if (chunk->kind != DirectoryChunkKind::kListing) return std::nullopt;
-    for (const DirectoryListingEntry& entry : chunk->listing) {
-      if (CompareChmNames(chunk->NameOf(entry.name), name) == 0) return entry;
-    }
-    return std::nullopt;
+    if (scanner.Kind() != DirectoryChunkKind::kListing) return std::nullopt;
+    return FindInListing(scanner, name);
   }
   return std::nullopt;
 }

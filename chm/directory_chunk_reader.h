@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "chm/bounded_file_reader.h"
 #include "chm/chm_directory_chunk.h"
@@ -31,10 +32,13 @@ class DirectoryChunkReader {
   // past the end of the file. The chunk may refer to this reader's bytes: it must not
   // outlive the reader.
   std::optional<DirectoryChunk> Read(int32_t number) const;
+  // The bytes of chunk `number`, on the same terms, undecoded: a view into this
+  // reader's bytes, or into `storage` when the directory is read chunk by chunk.
+  std::optional<std::string_view> ReadBytes(int32_t number, std::string& storage) const;
 
  private:
   const BoundedFileReader& file_;
   DirectoryLayout layout_;
   // Every chunk that lies wholly inside the file, when the directory is small enough.
-  std::optional<std::string> whole_;
+  std::optional<FileBytes> whole_;
 };
