@@ -1,6 +1,8 @@
 #include "chm/sitemap_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "platform/wide_string.h"
 
@@ -9,44 +11,87 @@ namespace {
 constexpr std::string_view kMergeName = "merge";
 constexpr std::string_view kLocalName = "local";
 
+// What a byte is to the attribute reader, looked up rather than computed: the
+// reader asks for every byte of every param it reads.
+enum ByteClass : uint8_t { kOther = 0, kSpace = 1, kEquals = 2 };
+
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsSitemapSpace(static_cast<char>(c))) classes[c] = kSpace;
+  }
+  classes['='] = kEquals;
+  return classes;
+}();
+
+uint8_t ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
 // The length of the white space at the front of `text`.
 std::size_t SpaceRun(std::string_view text) {
   std::size_t length = 0;
-  while (length < text.size() && IsSitemapSpace(text[length])) ++length;
+  while (length < text.size() && ClassOf(text[length]) == kSpace) ++length;
   return length;
 }
 
-// The length of the word at the front of `text`: up to white space, `stop` or the
-// end (a space as `stop` stops nothing more).
-std::size_t WordRun(std::string_view text, char stop = ' ') {
+// The length of the word at the front of `text`: up to a byte of a class in `ends`
+// (white space always) or the end.
+std::size_t WordRun(std::string_view text, uint8_t ends = kSpace) {
   std::size_t length = 0;
-  while (length < text.size() && !IsSitemapSpace(text[length]) && text[length] != stop) ++length;
+  while (length < text.size() && (ClassOf(text[length]) & ends) == 0) ++length;
   return length;
 }
 
 std::string_view SkipSpace(std::string_view text) { return text.substr(SpaceRun(text)); }
 
+// Against a lower-case letter, setting the 0x20 bit of a byte is ASCII lower-casing
+// (only the letter itself and its capital give that letter); any other character
+// is compared as it is.
+constexpr bool SameLowered(char written, char lower) {
+  const bool letter = lower >= 'a' && lower <= 'z';
+  return (letter ? static_cast<char>(written | 0x20) : written) == lower;
+}
+
 // `lower` in any letter case: the lower-casing is ASCII only, as everywhere here.
-// Against a lower-case letter, setting the 0x20 bit of a byte is that ASCII
-// lower-casing (only the letter itself and its capital give that letter); any other
-// character of `lower` is compared as it is.
 bool EqualsLowered(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool letter = lower[i] >= 'a' && lower[i] <= 'z';
-    if ((letter ? static_cast<char>(text[i] | 0x20) : text[i]) != lower[i]) return false;
+    if (!SameLowered(text[i], lower[i])) return false;
   }
   return true;
 }
 
-// Whether the tag whose text (from its name on) is `text` has the name `lower`: the
-// name runs up to white space or the end of the text. The names asked for are
-// constants, so the comparison unrolls.
+// A tag or attribute name the parser looks for, lower-case, as a constant: every
+// tag and every attribute is compared with some of them, and a comparison with a
+// constant of a few bytes unrolls.
 template <std::size_t N>
-bool TagNameIs(std::string_view text, const char (&lower)[N]) {
-  constexpr std::size_t size = N - 1;
-  return text.size() >= size && EqualsLowered(text.substr(0, size), std::string_view(lower, size)) &&
-         (text.size() == size || IsSitemapSpace(text[size]));
+struct SITEMAP_NAME {
+  char lower[N - 1] = {};
+  consteval SITEMAP_NAME(const char (&name)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) lower[i] = name[i];
+  }
+  static constexpr std::size_t size() { return N - 1; }
+};
+
+// Whether `text` begins with `kName` in any letter case.
+template <SITEMAP_NAME kName>
+bool StartsWithName(std::string_view text) {
+  if (text.size() < kName.size()) return false;
+  for (std::size_t i = 0; i < kName.size(); ++i) {
+    if (!SameLowered(text[i], kName.lower[i])) return false;
+  }
+  return true;
+}
+
+template <SITEMAP_NAME kName>
+bool IsName(std::string_view word) {
+  return word.size() == kName.size() && StartsWithName<kName>(word);
+}
+
+// Whether the tag whose text (from its name on) is `text` has the name `kName`: the
+// name runs up to white space or the end of the text.
+template <SITEMAP_NAME kName>
+bool TagNameIs(std::string_view text) {
+  return StartsWithName<kName>(text) && (text.size() == kName.size() || IsSitemapSpace(text[kName.size()]));
 }
 
 // Reads a sitemap tag's text from left to right, consuming it from the front; every
@@ -62,8 +107,8 @@ class TextCursor {
 
   // Characters up to white space or the end.
   std::string_view TakeWord() { return Take(WordRun(rest_)); }
-  // Characters up to white space, `stop` or the end.
-  std::string_view TakeWordBefore(char stop) { return Take(WordRun(rest_, stop)); }
+  // Characters up to white space, '=' or the end.
+  std::string_view TakeKey() { return Take(WordRun(rest_, kSpace | kEquals)); }
 
   // A value: when quoted, up to its closing double quote (stepped over) or the end;
   // otherwise up to white space or the end.
@@ -94,16 +139,16 @@ void WalkParamAttributes(std::string_view text, Sink& sink) {
   while (!sink.Done()) {
     cursor.SkipSpace();
     if (cursor.AtEnd()) break;
-    const std::string_view key = cursor.TakeWordBefore('=');
+    const std::string_view key = cursor.TakeKey();
     cursor.SkipSpace();
     // Anything but "key = value" ends the attribute list; what was read stands.
     if (cursor.Peek() != '=') break;
     cursor.Advance();
     cursor.SkipSpace();
     const std::string_view value = cursor.TakeValue();
-    if (EqualsLowered(key, "name")) {
+    if (IsName<"name">(key)) {
       sink.OnName(value);
-    } else if (EqualsLowered(key, "value")) {
+    } else if (IsName<"value">(key)) {
       sink.OnValue(value);
     }
   }
@@ -152,18 +197,18 @@ void CSitemapParser::HandleTag(std::string_view text) {
   // told apart from those three without being read whole.
   const std::string_view named = SkipSpace(text);
   if (!inObject) {
-    if (TagNameIs(named, "object")) {
+    if (TagNameIs<"object">(named)) {
       inObject = true;
       objectMarker.clear();
       objectValue.clear();
       localValueSet = false;
     }
-  } else if (TagNameIs(named, "/object")) {
+  } else if (TagNameIs<"/object">(named)) {
     inObject = false;
     if (mode == SITEMAP_MERGE && objectMarker == kMergeName && mergeList != nullptr) {
       mergeList->push_back(objectValue);
     }
-  } else if (TagNameIs(named, "param")) {
+  } else if (TagNameIs<"param">(named)) {
     HandleParamTag(named.substr(std::string_view("param").size()));
   }
 }
