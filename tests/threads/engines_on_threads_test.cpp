@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chmsearch.h"
+#include "engine/chm_parser.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -56,6 +57,14 @@ std::vector<HelpSet> HelpSets() {
   return sets;
 }
 
+void AppendResults(std::string& dump, const Query& query, const std::vector<RESULTS_SET>& results) {
+  dump += std::string("# ") + query.text + " " + std::to_string(query.flags) + "\n";
+  for (const RESULTS_SET& r : results) {
+    dump += Utf16ToUtf8(r.chmTitle) + "|" + Utf16ToUtf8(r.topicTitle) + "|" + Utf16ToUtf8(r.url) + "|" +
+            std::to_string(r.rank) + "|" + Utf16ToUtf8(r.summary) + "\n";
+  }
+}
+
 // Every help set and query in turn with one engine: each hit's file, title, URL,
 // rank and summary, as text.
 std::string SearchAll(const std::vector<HelpSet>& sets) {
@@ -71,11 +80,24 @@ std::string SearchAll(const std::vector<HelpSet>& sets) {
       attributes.flags = query.flags;
       std::vector<RESULTS_SET> results;
       search.Search(attributes, results);
-      dump += std::string("# ") + query.text + " " + std::to_string(query.flags) + "\n";
-      for (const RESULTS_SET& r : results) {
-        dump += Utf16ToUtf8(r.chmTitle) + "|" + Utf16ToUtf8(r.topicTitle) + "|" + Utf16ToUtf8(r.url) + "|" +
-                std::to_string(r.rank) + "|" + Utf16ToUtf8(r.summary) + "\n";
-      }
+      AppendResults(dump, query, results);
+    }
+  }
+  return dump;
+}
+
+// SearchAll with an engine that keeps file facts, as a viewer's engines do: all
+// such engines of the process share what they read of each file's topic tables.
+std::string SearchAllKeepingFileFacts(const std::vector<HelpSet>& sets) {
+  CHMParser engine;
+  engine.KeepFileFacts(true);
+  std::string dump;
+  for (const HelpSet& set : sets) {
+    if (!engine.SetSearchSet(Utf8ToUtf16(set.chm.string()))) return "cannot open " + set.chm.string();
+    for (const Query& query : set.queries) {
+      std::vector<RESULTS_SET> results;
+      engine.Search({Utf8ToUtf16(query.text), query.flags, 0, 0, u"", false}, results);
+      AppendResults(dump, query, results);
     }
   }
   return dump;
@@ -98,6 +120,21 @@ TEST(EnginesOnThreads, EveryThreadFindsWhatOneEngineFindsAlone) {
   const std::string alone = SearchAll(sets);
   ASSERT_GT(Hits(alone), 3 * sets.size()) << alone;
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(found[t], alone) << "thread " << t;
+}
+
+// Engines that keep file facts, on many threads at once, each searching every set
+// twice: they read and add to one store of topic tables at the same time.
+TEST(EnginesOnThreads, EnginesSharingKeptTopicTablesFindWhatOneEngineFindsAlone) {
+  const std::vector<HelpSet> sets = HelpSets();
+  std::vector<std::string> found(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] { found[t] = SearchAllKeepingFileFacts(sets) + SearchAllKeepingFileFacts(sets); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string alone = SearchAll(sets);
+  ASSERT_GT(Hits(alone), 3 * sets.size()) << alone;
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(found[t], alone + alone) << "thread " << t;
 }
 
 // A host may hand a copy of one prototype facade to each thread. The copies share
