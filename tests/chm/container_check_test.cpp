@@ -156,11 +156,20 @@ std::string IndexRedirected(bool toItself) {
 
 // The first listing chunk claims no free space, so chmlib scans its padding as
 // entries, into a run of bytes that never ends an ENCINT.
-std::string ListingEntryRunsPastChunk() {
-  std::string bytes = PlainContainer();
+std::string WithListingEntryRunningPastChunk(std::string bytes) {
   PutU32At(bytes, kChunksAt + 4, 0);
   const size_t end = kChunksAt + ChmWriter::kChunkSize;
   for (size_t i = end - 64; i < end; ++i) bytes[i] = '\xFF';
+  return bytes;
+}
+
+std::string ListingEntryRunsPastChunk() { return WithListingEntryRunningPastChunk(PlainContainer()); }
+
+// The ITSF header claims a directory of 64 MiB, too large to be held whole, so its
+// chunks are read one by one; those past the end of the file are passed over.
+std::string WithHugeDirectory(std::string bytes) {
+  constexpr size_t kDirectoryLengthAt = 0x50;
+  PutU32At(bytes, kDirectoryLengthAt, 64u << 20);
   return bytes;
 }
 
@@ -215,6 +224,11 @@ const std::vector<DamageCase>& DamageCases() {
        ChmlibFate::kNotShown},
       {"entry in content section 2", [] { return InSection(2); }, "content section 2",
        ChmlibFate::kNotShown},
+      // chmlib reads the whole chunk before it uses an entry's section.
+      {"entry in content section 2 before one running past its chunk",
+       [] { return WithListingEntryRunningPastChunk(InSection(2)); }, "runs past the chunk", ChmlibFate::kNotShown},
+      {"index loop in a directory read chunk by chunk", [] { return WithHugeDirectory(IndexRedirected(true)); },
+       "form a loop", ChmlibFate::kNotShown},
       {"reset table in content section 2", [] { return Lzx([](LzxContainer& c) { c.resetTableSection = 2; }); },
        "content section 2", ChmlibFate::kDies},
       {"window size 0", [] { return Lzx([](LzxContainer& c) { c.windowSize = 0; }); },
@@ -319,6 +333,7 @@ TEST_F(ContainerCheckTest, SoundContainersPass) {
       {"plain", PlainContainer()},
       {"compressed", LzxContainer().Build()},
       {"many chunks under an index", ManyChunks()},
+      {"many chunks, read one by one", WithHugeDirectory(ManyChunks())},
       {"empty", ChmWriter().Build()},
   };
   for (const auto& [name, bytes] : sound) {
