@@ -6,6 +6,10 @@
 // as it goes. Each stage gives exactly what it would give run over the whole output
 // of the one before it, so the result is that of the steps run one after the other,
 // in time linear in the page and with no copy of the text between the steps.
+//
+// Most bodies hold no comment, script or style sheet at all; those three steps
+// then remove nothing, and the body goes straight to the removal of tags, which
+// spares two full scans of it.
 #include <string_view>
 
 #include "topics/chm_intruder.h"
@@ -24,11 +28,14 @@ using topic_text::StretchRemover;
 
 constexpr std::u16string_view kBodyStart = u"<body";
 constexpr std::u16string_view kBodyEnd = u"/body>";
-constexpr MarkerMatcher kCommentStart(u"<!--");
+constexpr std::u16string_view kCommentOpening = u"<!--";
+constexpr std::u16string_view kScriptOpening = u"<script";
+constexpr std::u16string_view kStyleOpening = u"<style";
+constexpr MarkerMatcher kCommentStart(kCommentOpening);
 constexpr MarkerMatcher kCommentEnd(u"-->");
-constexpr MarkerMatcher kScriptStart(u"<script");
+constexpr MarkerMatcher kScriptStart(kScriptOpening);
 constexpr MarkerMatcher kScriptEnd(u"script>");
-constexpr MarkerMatcher kStyleStart(u"<style");
+constexpr MarkerMatcher kStyleStart(kStyleOpening);
 constexpr MarkerMatcher kStyleEnd(u"style>");
 constexpr MarkerMatcher kTagStart(u"<");
 constexpr MarkerMatcher kTagEnd(u">");
@@ -41,8 +48,17 @@ constexpr size_t kShortestLine = 3;
 // The stages after the body stretch, each feeding the next.
 class BodyTextStream {
  public:
-  void Push(std::u16string_view text) { comments_.Push(text); }
-  void Finish() { comments_.Finish(); }
+  // `mayHoldBlocks` false: the text holds no opening of a comment, script or style
+  // sheet (in any letter case), so their stages would pass it on as it is.
+  void Run(std::u16string_view text, bool mayHoldBlocks) {
+    if (mayHoldBlocks) {
+      comments_.Push(text);
+      comments_.Finish();
+    } else {
+      tags_.Push(text);
+      tags_.Finish();
+    }
+  }
   std::u16string TakeLines() { return lines_.Take(); }
 
  private:
@@ -59,6 +75,24 @@ class BodyTextStream {
   Scripts scripts_{kScriptStart, kScriptEnd, styles_};
   Comments comments_{kCommentStart, kCommentEnd, scripts_};
 };
+
+// Whether `body` holds "<!--", "<script" or "<style" anywhere, in any letter case.
+// If it holds none, the comment stage removes nothing and hands the body on as it
+// is, so the script stage sees the body too and removes nothing, and so does the
+// style stage: a removal that joins text into a new marker needs a first removal.
+// One scan for "<" before "!" or "s" finds every place the three can begin.
+bool MayHoldBlocks(std::u16string_view body) {
+  const auto next = [&](size_t from) {
+    return topic_text::FindPairWithEitherSecond(body, u'<', u'!', u's', from);
+  };
+  for (size_t at = next(0); at < body.size(); at = next(at + 1)) {
+    if (topic_text::MarkerAt(body, kCommentOpening, at) || topic_text::MarkerAt(body, kScriptOpening, at) ||
+        topic_text::MarkerAt(body, kStyleOpening, at)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // The stretch from the first "<body" through the end of the first "/body>" after
 // it; empty when either is missing, or when "<body" opens the text: a real page has
@@ -77,8 +111,7 @@ bool CHMIntruder::ExtractBodyText(std::u16string& text) {
   const std::u16string_view body = BodyOf(text);
   if (body.empty()) return false;
   BodyTextStream stream;
-  stream.Push(body);
-  stream.Finish();
+  stream.Run(body, MayHoldBlocks(body));
   // A removal step that leaves nothing leaves nothing to the steps after it either,
   // so "no line" also stands for every earlier step that left nothing.
   std::u16string lines = stream.TakeLines();

@@ -5,9 +5,11 @@
 
 namespace {
 
-// Pages are read in pieces of this size; a piece that comes back short (the end of
+// Pages up to this size are read in one call into a buffer of their size, which
+// then never grows (a growing buffer is copied each time); a larger page is read
+// in pieces that double from this size. A piece that comes back short (the end of
 // the page or a read failure) ends the reading with what was collected so far.
-constexpr uint64_t kReadPieceBytes = 65536;
+constexpr uint64_t kReadPieceBytes = 1u << 20;
 
 // The internal path chmlib resolves: result URLs give topic paths without the
 // leading "/" that every user file's path inside a CHM file has.
@@ -84,9 +86,9 @@ TopicStatus CHMIntruder::ReadOpenTopic(const chmUnitInfo* page, std::u16string& 
 
 std::string CHMIntruder::ReadPageBytes(const CHMFile& file, const chmUnitInfo& page) {
   const uint64_t wanted = std::min<uint64_t>(page.length, kMaxTopicBytes);
-  // The buffer grows by doubling and is filled in place, so that a page costs one
-  // copy of its bytes, and an entry claiming far more than the file holds costs no
-  // more memory than the bytes really read.
+  // The buffer grows by doubling and is filled in place, so that an entry claiming
+  // far more than the file holds costs no more memory than the bytes really read,
+  // or the first piece.
   std::string bytes;
   size_t filled = 0;
   while (filled < wanted) {

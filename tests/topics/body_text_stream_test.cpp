@@ -159,6 +159,25 @@ TEST(BodyTextStream, RandomPagesGiveTheStepByStepResult) {
   EXPECT_LT(extracted, kPages - kPages / 10);
 }
 
+// A body without any opening of a comment, script or style sheet skips their stages;
+// the pages that have none (near misses such as "<scr" or "<!-" kept) must still
+// give the step-by-step result.
+TEST(BodyTextStream, PagesWithoutCommentsScriptsOrStylesGiveTheStepByStepResult) {
+  RandomPage pages(31);
+  size_t compared = 0;
+  for (int i = 0; i < 100000 && compared < 1500; ++i) {
+    const std::u16string page = pages.Make();
+    const std::u16string lower = platform::ToLower(page);
+    if (lower.find(u"<!--") != std::u16string::npos || lower.find(u"<script") != std::u16string::npos ||
+        lower.find(u"<style") != std::u16string::npos) {
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(page, "page " + std::to_string(i)));
+    ++compared;
+  }
+  EXPECT_GE(compared, 1500u);
+}
+
 TEST(BodyTextStream, JoinsAcrossRemovedStretches) {
   const std::vector<std::u16string> pages = {
       u"<html><body>\nA<scr<!-- x -->ipt>hidden</script>B text\n</body>",
