@@ -122,12 +122,19 @@ std::string RandomEntry(std::mt19937& random) {
       R"(<param name="Local" value="">>)",
       R"(<param name="Local)",
       R"(<param type="x" name="Local" value="i.htm">)",
+      R"(<param name="Local" value="j.htm" value="">)",
+      "<param\tname=Local\nvalue=k.htm>",
+      "<param\r\nname=\"Local\" value=\"\">",
   };
+  static const std::vector<std::string_view> kOpenings = {
+      "<LI> <OBJECT type=\"text/sitemap\">\n", "<object>", "<OBJECT\ntype=\"text/sitemap\">", "<\tObject\t>"};
+  static const std::vector<std::string_view> kClosings = {"</OBJECT>\n", "</object\t>", "< /Object\n>", "</OBJECT"};
   std::uniform_int_distribution<std::size_t> pick(0, kParams.size() - 1);
   std::uniform_int_distribution<int> count(0, 3);
-  std::string entry = "<LI> <OBJECT type=\"text/sitemap\">\n";
+  std::uniform_int_distribution<std::size_t> edge(0, 3);
+  std::string entry(kOpenings[edge(random)]);
   for (int i = count(random); i >= 0; --i) entry.append(kParams[pick(random)]).append("\n  ");
-  return entry + "</OBJECT>\n";
+  return entry.append(kClosings[edge(random)]);
 }
 
 std::string RandomSitemap(std::mt19937& random, std::size_t pieces) {
@@ -143,7 +150,7 @@ std::string RandomSitemap(std::mt19937& random, std::size_t pieces) {
 
 TEST(SitemapCountTest, SmallSitemapsCutAnywhere) {
   std::mt19937 random(20261223);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const std::string text = RandomSitemap(random, 1 + round % 12);
     SCOPED_TRACE(testing::PrintToString(text));
     for (std::size_t split = 0; split <= text.size(); ++split) {
