@@ -28,7 +28,8 @@ void SortByKey(std::vector<std::pair<const std::u16string*, size_t>>& order) {
   size_t at = 0;
   for (const auto& entry : order) {
     const size_t begin = at;
-    for (const char16_t c : *entry.first) {
+    for (const char16_t path : *entry.first) {
+      const char16_t c = platform::ToLowerAscii(path);
       bytes[at++] = static_cast<char>(c >> 8);
       bytes[at++] = static_cast<char>(c & 0xFF);
     }
@@ -49,12 +50,11 @@ void SortByKey(std::vector<std::pair<const std::u16string*, size_t>>& order) {
 
 void CSRTopicInfoArr::Settle() const {
   if (waiting.empty()) return;
-  // The waiting topics are ordered through their lower-cased paths, kept as the
-  // keys of `waitingByPath`: comparing those is comparing the paths ignoring case,
-  // and the topics themselves move only once, to their place. No two keys are
-  // equal, so no order among equals is left to the sort.
+  // The waiting topics are ordered through their paths lower-cased, and the topics
+  // themselves move only once, to their place. No two waiting paths are equal
+  // ignoring case, so no order among equals is left to the sort.
   std::vector<std::pair<const std::u16string*, size_t>> order(waiting.size());
-  for (const auto& [key, slot] : waitingByPath) order[slot] = {&key, slot};
+  for (size_t slot = 0; slot < waiting.size(); ++slot) order[slot] = {&waiting[slot].path, slot};
   SortByKey(order);
   std::vector<CSRTopicInfo> merged;
   merged.reserve(topics.size() + waiting.size());
@@ -68,7 +68,7 @@ void CSRTopicInfoArr::Settle() const {
   while (kept < topics.size()) merged.push_back(std::move(topics[kept++]));
   topics = std::move(merged);
   waiting.clear();
-  waitingByPath.clear();
+  waitingSlots.Clear();
   numberOfSlot.clear();
 }
 
@@ -97,13 +97,17 @@ CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const s
   if (!orderedByPath) {
     return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
   }
-  const auto [slot, added] = waitingByPath.try_emplace(pathKey, waiting.size());
-  if (added) {
-    waiting.emplace_back();
-    numberOfSlot.push_back(0);
+  const size_t slot = waitingSlots.Find(pathKey, [this](size_t s) -> std::u16string_view { return waiting[s].path; });
+  if (slot != PathSlots::kNone) {
+    waitingSlot = slot;
+    return waiting[slot];
   }
-  waitingSlot = slot->second;
-  return waiting[slot->second];
+  // The caller gives the new topic its path before anything looks it up again.
+  waitingSlot = waiting.size();
+  waitingSlots.Add(pathKey, waitingSlot);
+  waiting.emplace_back();
+  numberOfSlot.push_back(0);
+  return waiting.back();
 }
 
 CSRTopicInfo* CSRTopicInfoArr::RememberedTopic(uint64_t topicNumber) {

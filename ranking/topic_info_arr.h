@@ -20,9 +20,9 @@
 #include <deque>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "ranking/path_slots.h"
 #include "ranking/topic_info.h"
 
 class CSRTopicInfoArr {
@@ -103,10 +103,10 @@ class CSRTopicInfoArr {
   mutable std::vector<CSRTopicInfo> topics;
   int32_t topicTotal = 0;
   // Topics recorded since the last merge, none of them in `topics`, no two with
-  // equal paths; found by their path lower-cased.
+  // paths equal ignoring case; found through `waitingSlots`.
   // A deque, so that topics stay where they are while more arrive.
   mutable std::deque<CSRTopicInfo> waiting;
-  mutable std::unordered_map<std::u16string, size_t> waitingByPath;
+  mutable PathSlots waitingSlots;
   // Topic number -> its waiting slot + 1 (0: none), for numbers below
   // kRememberedNumbers; and for each waiting element, the number + 1 of the
   // recording that gave it its strings last (0: a recording without a number). A

@@ -1,0 +1,82 @@
+// Finds a topic among those waiting to be merged into a topic set by its path,
+// ignoring case (A-Z), without a copy of any path.
+//
+// An open-addressing table of slot numbers: the paths themselves stay in the
+// waiting topics, and a lookup compares against them. Filling a set from a prefix
+// that matches thousands of topics would otherwise copy every path into a hash
+// node of its own, and walking those nodes again to sort them costs a cache miss
+// each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/wide_string.h"
+
+class PathSlots {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // The slot whose path (as `pathOf(slot)` gives it) equals `path` ignoring case,
+  // or kNone.
+  template <typename PathOf>
+  size_t Find(std::u16string_view path, PathOf pathOf) const {
+    if (buckets_.empty()) return kNone;
+    const uint32_t hash = Hash(path);
+    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      const Bucket& bucket = buckets_[at];
+      if (bucket.slotPlusOne == 0) return kNone;
+      const size_t slot = bucket.slotPlusOne - 1;
+      if (bucket.hash == hash && platform::EqualsNoCase(pathOf(slot), path)) return slot;
+    }
+  }
+
+  // Enters `slot` under `path`, which no slot has yet.
+  void Add(std::u16string_view path, size_t slot) {
+    if ((count_ + 1) * 2 > buckets_.size()) Grow();
+    Place({Hash(path), static_cast<uint32_t>(slot + 1)});
+    ++count_;
+  }
+
+  void Clear() {
+    buckets_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Bucket {
+    uint32_t hash = 0;
+    uint32_t slotPlusOne = 0;  // 0: empty
+  };
+
+  // FNV-1a over the code units folded to lower case, so that paths equal but for
+  // case hash alike.
+  static uint32_t Hash(std::u16string_view path) {
+    uint32_t hash = 2166136261u;
+    for (const char16_t c : path) {
+      hash = (hash ^ static_cast<uint32_t>(platform::ToLowerAscii(c))) * 16777619u;
+    }
+    return hash;
+  }
+
+  size_t Mask() const { return buckets_.size() - 1; }
+
+  void Place(Bucket entry) {
+    size_t at = entry.hash & Mask();
+    while (buckets_[at].slotPlusOne != 0) at = (at + 1) & Mask();
+    buckets_[at] = entry;
+  }
+
+  void Grow() {
+    std::vector<Bucket> old = std::move(buckets_);
+    buckets_.assign(old.empty() ? 64 : old.size() * 2, Bucket{});
+    for (const Bucket& entry : old) {
+      if (entry.slotPlusOne != 0) Place(entry);
+    }
+  }
+
+  std::vector<Bucket> buckets_;
+  size_t count_ = 0;
+};
