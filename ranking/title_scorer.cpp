@@ -36,7 +36,8 @@ double CSRTitleScorer::Score(const std::u16string& title) const {
 }
 
 void CSRTitleScorer::SplitTitle(const std::u16string& title, std::vector<std::u16string>& words) const {
-  std::u16string text = title;
+  std::u16string& text = text_;
+  text.assign(title);
   query->SpaceCjkText(text);
   // Punctuation becomes spaces; the runs of spaces that NormalizePunctuation would
   // collapse make no difference here, since the walk below trims each rest.

@@ -46,6 +46,7 @@ class CSRTitleScorer {
 
   // Scratch of Score, kept from one title to the next so that scoring a whole set
   // does not allocate anew for every title. A scorer serves one thread.
+  mutable std::u16string text_;
   mutable std::vector<std::u16string> words_;
   mutable std::vector<int32_t> marks_;
 
