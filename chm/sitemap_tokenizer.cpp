@@ -60,8 +60,9 @@ MARKUP_MASKS MarkupMasksAt(std::string_view chunk, std::size_t base) {
   return MarkupMasks(tail);
 }
 
-// Bit i is set when byte i of the block lies inside quotes: an odd number of double
-// quotes stands before it, counting those of earlier blocks (`quotedBefore`).
+// Bit i is set when byte i of the block lies inside quotes: the double quotes up to
+// it, those of earlier blocks counted (`quotedBefore`), are odd in number. Only the
+// bytes that are not quotes are asked about, and the last bit carries the state on.
 uint64_t QuotedBytes(uint64_t quotes, bool quotedBefore) {
   uint64_t parity = quotes;
   for (int shift = 1; shift < 64; shift *= 2) parity ^= parity << shift;
