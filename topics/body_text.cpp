@@ -18,6 +18,7 @@
 #include "topics/marker_matcher.h"
 #include "topics/marker_search.h"
 #include "topics/stretch_remover.h"
+#include "topics/tag_remover.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using topic_text::LineCollector;
 using topic_text::MarkerDeleter;
 using topic_text::MarkerMatcher;
 using topic_text::StretchRemover;
+using topic_text::TagRemover;
 
 constexpr std::u16string_view kBodyStart = u"<body";
 constexpr std::u16string_view kBodyEnd = u"/body>";
@@ -37,8 +39,6 @@ constexpr MarkerMatcher kScriptStart(kScriptOpening);
 constexpr MarkerMatcher kScriptEnd(u"script>");
 constexpr MarkerMatcher kStyleStart(kStyleOpening);
 constexpr MarkerMatcher kStyleEnd(u"style>");
-constexpr MarkerMatcher kTagStart(u"<");
-constexpr MarkerMatcher kTagEnd(u">");
 // Deleted, not made a space; no other reference is decoded. It holds no letter, so
 // matching it in any letter case is matching it exactly.
 constexpr MarkerMatcher kNoBreakSpace(u"&#160;");
@@ -63,14 +63,14 @@ class BodyTextStream {
 
  private:
   using NoBreakSpaces = MarkerDeleter<LineCollector>;
-  using Tags = StretchRemover<NoBreakSpaces>;
+  using Tags = TagRemover<NoBreakSpaces>;
   using Styles = StretchRemover<Tags>;
   using Scripts = StretchRemover<Styles>;
   using Comments = StretchRemover<Scripts>;
 
   LineCollector lines_{kShortestLine};
   NoBreakSpaces noBreakSpaces_{kNoBreakSpace, lines_};
-  Tags tags_{kTagStart, kTagEnd, noBreakSpaces_};
+  Tags tags_{noBreakSpaces_};
   Styles styles_{kStyleStart, kStyleEnd, tags_};
   Scripts scripts_{kScriptStart, kScriptEnd, styles_};
   Comments comments_{kCommentStart, kCommentEnd, scripts_};
