@@ -10,7 +10,9 @@
 // modification time put back, is read and checked again.
 //
 // Opt-in (CHMParser::KeepFileFacts): an engine without it keeps nothing from one
-// search to the next.
+// search to the next. Such an engine also keeps what its searches read of the
+// topic tables, not here but in the process's TopicTableStore, which all engines
+// that keep file facts share, as those bytes are many and the same for them all.
 #pragma once
 
 #include <cstdint>
