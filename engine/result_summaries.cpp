@@ -5,9 +5,11 @@
 
 #include "chmfile.h"
 #include "engine/access_lock.h"
+#include "engine/body_text_store.h"
 #include "engine/chm_parser.h"
 #include "engine/msits_url.h"
 #include "engine/page_directory.h"
+#include "platform/file_identity.h"
 #include "platform/wide_string.h"
 #include "query/keyword_info_arr.h"
 #include "topics/chm_intruder.h"
@@ -50,6 +52,47 @@ std::vector<PlacedResult> InStorageOrder(PageDirectory& directory, const std::ve
   return placed;
 }
 
+// The summary of one page from its body text: what CHMIntruder::GetSummaryAt gives.
+std::u16string SummaryOf(const KeptBodyText& body, const std::vector<std::u16string>& keywords) {
+  return CHMIntruder::BuildSummary(body.text, keywords, CHMIntruder::UsesCharCountSummary(body.lcid));
+}
+
+// Summarises from kept body text those of `resultIndices` whose page of the file
+// version `file` has some; returns the others.
+std::vector<size_t> SummarizeFromKeptText(const platform::FileIdentity& file, const std::vector<size_t>& resultIndices,
+                                          const std::vector<std::u16string>& topicPaths,
+                                          const std::vector<std::u16string>& keywords,
+                                          std::vector<RESULTS_SET>& results) {
+  std::vector<size_t> unkept;
+  for (size_t i : resultIndices) {
+    if (const BodyTextStore::Text body = BodyTextStore::Shared().Find(file, topicPaths[i])) {
+      results[i].summary = SummaryOf(*body, keywords);
+    } else {
+      unkept.push_back(i);
+    }
+  }
+  return unkept;
+}
+
+// What GetSummaryAt reads and reduces of `page`, kept apart from the summary; null
+// where GetSummaryAt would leave the summary alone.
+BodyTextStore::Text ReadBodyText(const CHMFile& file, const chmUnitInfo& page, uint32_t lcid) {
+  CHMIntruder intruder(file);
+  KeptBodyText body;
+  body.lcid = lcid;
+  if (IsTopicFailure(intruder.ReadTopicAt(page, body.text))) return nullptr;
+  if (!CHMIntruder::ExtractBodyText(body.text)) return nullptr;
+  body.text.shrink_to_fit();
+  return std::make_shared<const KeptBodyText>(std::move(body));
+}
+
+// Whether the open `file` is the version `identity` describes, so that what was
+// read from it may be kept under that identity.
+bool IsVersion(const CHMFile& file, const platform::FileIdentity& identity) {
+  platform::FileIdentity now;
+  return platform::IdentityOfDescriptor(file.GetDescriptor(), now) && now == identity;
+}
+
 }  // namespace
 
 bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
@@ -77,18 +120,38 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
     slot->second.push_back(i);
   }
   for (const std::u16string& chmPath : fileOrder) {
+    std::vector<size_t>& ofFile = byFile[chmPath];
+    // Every summary is rebuilt: results whose page is missing get none.
+    for (size_t i : ofFile) results[i].summary.clear();
+    if (chmPath.empty()) continue;
+    // Hosts that keep file facts keep the body text of the pages they summarised;
+    // a file whose every page shown is kept is not opened at all.
+    const std::optional<platform::FileIdentity> version = IdentityBeforeOpen(chmPath);
+    if (version) {
+      ofFile = SummarizeFromKeptText(*version, ofFile, topicPaths, summaryKeywords, results);
+      if (ofFile.empty()) continue;
+    }
     AccessLock::Guard guard(accessLock);
     CHMFile file;
-    const bool opened = !chmPath.empty() && file.Open(chmPath, ContainerVerdicts());
-    // Every summary is rebuilt: results whose page is missing get none.
-    for (size_t i : byFile[chmPath]) results[i].summary.clear();
-    if (!opened) continue;
+    if (!file.Open(chmPath, ContainerVerdicts())) continue;
     const uint32_t lcid = file.GetLcid();
+    const bool keepTexts = version && IsVersion(file, *version);
+    std::vector<std::pair<size_t, BodyTextStore::Text>> read;
     PageDirectory directory(file);
-    for (const PlacedResult& placed : InStorageOrder(directory, byFile[chmPath], topicPaths)) {
-      CHMIntruder intruder(file);
-      intruder.GetSummaryAt(placed.Page(), summaryKeywords, results[placed.result].summary, lcid);
+    for (const PlacedResult& placed : InStorageOrder(directory, ofFile, topicPaths)) {
+      if (!keepTexts) {
+        CHMIntruder intruder(file);
+        intruder.GetSummaryAt(placed.Page(), summaryKeywords, results[placed.result].summary, lcid);
+        continue;
+      }
+      BodyTextStore::Text body = ReadBodyText(file, placed.Page(), lcid);
+      if (!body) continue;
+      results[placed.result].summary = SummaryOf(*body, summaryKeywords);
+      read.emplace_back(placed.result, std::move(body));
     }
+    // Kept only when the file did not change while its pages were read.
+    if (!keepTexts || !IsVersion(file, *version)) continue;
+    for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
   }
   summaryKeywords.clear();
 }

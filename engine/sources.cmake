@@ -1,6 +1,7 @@
 # The engine, its search set, search driver, summaries and access lock: sources of the internal library.
 target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/access_lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/body_text_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chm_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_facts_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_keyword.cpp
