@@ -76,42 +76,76 @@ class BodyTextStream {
   Comments comments_{kCommentStart, kCommentEnd, scripts_};
 };
 
-// Whether `body` holds "<!--", "<script" or "<style" anywhere, in any letter case.
-// If it holds none, the comment stage removes nothing and hands the body on as it
-// is, so the script stage sees the body too and removes nothing, and so does the
-// style stage: a removal that joins text into a new marker needs a first removal.
-// One scan for "<" before "!" or "s" finds every place the three can begin.
-bool MayHoldBlocks(std::u16string_view body) {
-  const auto next = [&](size_t from) {
-    return topic_text::FindPairWithEitherSecond(body, u'<', u'!', u's', from);
-  };
-  for (size_t at = next(0); at < body.size(); at = next(at + 1)) {
-    if (topic_text::MarkerAt(body, kCommentOpening, at) || topic_text::MarkerAt(body, kScriptOpening, at) ||
-        topic_text::MarkerAt(body, kStyleOpening, at)) {
-      return true;
-    }
+// The body stretch, and whether it holds "<!--", "<script" or "<style" anywhere, in
+// any letter case. If it holds none, the comment stage removes nothing and hands the
+// body on as it is, so the script stage sees the body too and removes nothing, and
+// so does the style stage: a removal that joins text into a new marker needs a
+// first removal.
+struct Body {
+  std::u16string_view text;
+  bool mayHoldBlocks = false;
+};
+
+bool OpensBlock(std::u16string_view text, size_t at) {
+  return topic_text::MarkerAt(text, kCommentOpening, at) || topic_text::MarkerAt(text, kScriptOpening, at) ||
+         topic_text::MarkerAt(text, kStyleOpening, at);
+}
+
+// The first index at or after `from` of a "/" before a "b" or of a "<" before a
+// "!" or an "s" (letters in either case): where "/body>" or an opening of a
+// comment, script or style sheet can stand. The size of the text when there is
+// none.
+size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
+  using namespace topic_text::scan_detail;
+  const size_t size = text.size();
+  size_t at = from;
+  for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
+    const Lanes here = LanesAt(text, at);
+    const Lanes next = LanesAt(text, at + 1);
+    const Lanes bodyEnd = EqualLanes(here, u'/') & MatchingLanes(next, u'b');
+    const Lanes block = EqualLanes(here, u'<') & (EqualLanes(next, u'!') | MatchingLanes(next, u's'));
+    const size_t lane = FirstLane(bodyEnd | block);
+    if (lane != kLaneCount) return at + lane;
   }
-  return false;
+  for (; at + 1 < size; ++at) {
+    const char16_t next = text[at + 1];
+    if (text[at] == u'/' && Matches(next, u'b')) return at;
+    if (text[at] == u'<' && (next == u'!' || Matches(next, u's'))) return at;
+  }
+  return size;
 }
 
 // The stretch from the first "<body" through the end of the first "/body>" after
 // it; empty when either is missing, or when "<body" opens the text: a real page has
-// at least its "<html>" before the body.
-std::u16string_view BodyOf(std::u16string_view text) {
+// at least its "<html>" before the body. The end is looked for together with the
+// blocks before it, in one scan, until a block turns up.
+//
+// No block opening can run on into "/body>": none of them holds a "/", so one that
+// begins before "/body>" ends before it too.
+Body BodyOf(std::u16string_view text) {
   const size_t start = topic_text::FindMarker(text, kBodyStart);
   if (start == std::u16string_view::npos || start == 0) return {};
-  const size_t end = topic_text::FindMarker(text, kBodyEnd, start);
-  if (end == std::u16string_view::npos) return {};
-  return text.substr(start, end - start + kBodyEnd.size());
+  bool blocks = false;
+  size_t end = FindBodyEndOrBlock(text, start);
+  for (; end < text.size(); end = FindBodyEndOrBlock(text, end + 1)) {
+    if (topic_text::MarkerAt(text, kBodyEnd, end)) break;
+    if (OpensBlock(text, end)) {
+      blocks = true;
+      end = topic_text::FindMarker(text, kBodyEnd, end);
+      break;
+    }
+  }
+  if (end == std::u16string_view::npos || end == text.size()) return {};
+  return {text.substr(start, end - start + kBodyEnd.size()), blocks};
 }
 
 }  // namespace
 
 bool CHMIntruder::ExtractBodyText(std::u16string& text) {
-  const std::u16string_view body = BodyOf(text);
-  if (body.empty()) return false;
+  const Body body = BodyOf(text);
+  if (body.text.empty()) return false;
   BodyTextStream stream;
-  stream.Run(body, MayHoldBlocks(body));
+  stream.Run(body.text, body.mayHoldBlocks);
   // A removal step that leaves nothing leaves nothing to the steps after it either,
   // so "no line" also stands for every earlier step that left nothing.
   std::u16string lines = stream.TakeLines();

@@ -96,29 +96,6 @@ inline size_t FindLoweredPair(std::u16string_view text, char16_t first, char16_t
   return size;
 }
 
-// Index of the first character at or after `from` that is `first`, compared exactly,
-// and is followed by one that lower-cases to `second` or to `otherSecond`, or that
-// ends the text; the size of the text when there is none.
-inline size_t FindPairWithEitherSecond(std::u16string_view text, char16_t first, char16_t second,
-                                       char16_t otherSecond, size_t from) {
-  using namespace scan_detail;
-  const size_t size = text.size();
-  size_t at = from;
-  for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
-    const Lanes next = LanesAt(text, at + 1);
-    const size_t lane = FirstLane(EqualLanes(LanesAt(text, at), first) &
-                                  (MatchingLanes(next, second) | MatchingLanes(next, otherSecond)));
-    if (lane != kLaneCount) return at + lane;
-  }
-  for (; at < size; ++at) {
-    if (text[at] == first &&
-        (at + 1 == size || Matches(text[at + 1], second) || Matches(text[at + 1], otherSecond))) {
-      return at;
-    }
-  }
-  return size;
-}
-
 // Index of the first character at or after `from` that is `a` or `b`, compared
 // exactly; the size of the text when there is none.
 inline size_t FindEither(std::u16string_view text, char16_t a, char16_t b, size_t from) {

@@ -6,6 +6,13 @@
 #include "topics/character_scan.h"
 
 namespace topic_text {
+namespace {
+
+// The ends of most lines are letters or punctuation of ASCII, which are no white
+// space: those are told without a call.
+bool IsWhiteSpace(char16_t c) { return (c <= u' ' || c >= 0x80) && platform::IsWhiteSpace(c); }
+
+}  // namespace
 
 void LineCollector::Push(std::u16string_view text) {
   size_t at = 0;
@@ -33,8 +40,8 @@ void LineCollector::Push(std::u16string_view text) {
 void LineCollector::EndLine() {
   size_t begin = lineStart_;
   size_t end = lines_.size();
-  while (begin < end && platform::IsWhiteSpace(lines_[begin])) ++begin;
-  while (end > begin && platform::IsWhiteSpace(lines_[end - 1])) --end;
+  while (begin < end && IsWhiteSpace(lines_[begin])) ++begin;
+  while (end > begin && IsWhiteSpace(lines_[end - 1])) --end;
   if (end - begin < shortestLine_) {
     lines_.resize(lineStart_);
     return;
