@@ -99,6 +99,16 @@ size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
   using namespace topic_text::scan_detail;
   const size_t size = text.size();
   size_t at = from;
+#if defined(__SSE2__)
+  for (; at + kByteCount + 1 <= size; at += kByteCount) {
+    const Bytes here = BytesAt(text, at);
+    const Bytes next = BytesAt(text, at + 1);
+    const Bytes bodyEnd = EqualBytes(here, u'/') & MatchingBytes(next, u'b');
+    const Bytes block = EqualBytes(here, u'<') & (EqualBytes(next, u'!') | MatchingBytes(next, u's'));
+    const size_t byte = FirstByte(bodyEnd | block);
+    if (byte != kByteCount) return at + byte;
+  }
+#endif
   for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
     const Lanes here = LanesAt(text, at);
     const Lanes next = LanesAt(text, at + 1);

@@ -1,8 +1,8 @@
-// Scanning page text for the characters that may begin a marker, eight characters
-// at a time. Inline: the stages of body text extraction call these once for every
+// Scanning page text for the characters that may begin a marker, eight or sixteen
+// characters at a time. Inline: the stages of body text extraction call these once for every
 // stretch between two markers, and in markup those stretches are a few characters
-// long, so a scan must find its character inside the eight it compared rather than
-// compare them again one by one.
+// long, so a scan must find its character inside the characters it compared rather
+// than compare them again one by one.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +61,36 @@ inline size_t FirstLane(Lanes lanes) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Sixteen characters as sixteen bytes, packed with saturation: a character up to
+// U+00FF stays itself, one above becomes 0xFF (or 0x00 from U+8000 on, which the
+// packing reads as negative). A character from U+0001 to U+007F therefore stands
+// in the bytes exactly where it stands in the text, so a scan for such characters
+// can compare twice as many at a time.
+typedef uint8_t Bytes __attribute__((vector_size(16)));
+constexpr size_t kByteCount = sizeof(Bytes);
+
+constexpr bool Packs(char16_t c) { return c > 0 && c < 0x80; }
+
+inline Bytes BytesAt(std::u16string_view text, size_t at) {
+  return reinterpret_cast<Bytes>(_mm_packus_epi16(reinterpret_cast<__m128i>(LanesAt(text, at)),
+                                                  reinterpret_cast<__m128i>(LanesAt(text, at + kLaneCount))));
+}
+
+inline Bytes SpreadByte(char16_t c) { return Bytes{} + static_cast<uint8_t>(c); }
+
+inline Bytes MatchingBytes(Bytes bytes, char16_t lower) {
+  return reinterpret_cast<Bytes>((bytes | SpreadByte(FoldFor(lower))) == SpreadByte(lower));
+}
+
+inline Bytes EqualBytes(Bytes bytes, char16_t c) { return reinterpret_cast<Bytes>(bytes == SpreadByte(c)); }
+
+inline size_t FirstByte(Bytes bytes) {
+  const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(bytes)));
+  return bits == 0 ? kByteCount : static_cast<size_t>(__builtin_ctz(bits));
+}
+#endif
+
 }  // namespace scan_detail
 
 // Index of the first character at or after `from` that lower-cases (A-Z only) to
@@ -69,6 +99,14 @@ inline size_t FindLowered(std::u16string_view text, char16_t lower, size_t from)
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
+#if defined(__SSE2__)
+  if (Packs(lower)) {
+    for (; at + kByteCount <= size; at += kByteCount) {
+      const size_t byte = FirstByte(MatchingBytes(BytesAt(text, at), lower));
+      if (byte != kByteCount) return at + byte;
+    }
+  }
+#endif
   for (; at + kLaneCount <= size; at += kLaneCount) {
     const size_t lane = FirstLane(MatchingLanes(LanesAt(text, at), lower));
     if (lane != kLaneCount) return at + lane;
@@ -119,6 +157,14 @@ inline size_t FindFeedOrSpaceRun(std::u16string_view text, size_t from) {
   using namespace scan_detail;
   const size_t size = text.size();
   size_t at = from;
+#if defined(__SSE2__)
+  for (; at + kByteCount + 1 <= size; at += kByteCount) {
+    const Bytes bytes = BytesAt(text, at);
+    const size_t byte = FirstByte(EqualBytes(bytes, u'\n') |
+                                  (EqualBytes(bytes, u' ') & EqualBytes(BytesAt(text, at + 1), u' ')));
+    if (byte != kByteCount) return at + byte;
+  }
+#endif
   for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
     const Lanes lanes = LanesAt(text, at);
     const size_t lane = FirstLane(EqualLanes(lanes, u'\n') |
@@ -153,6 +199,16 @@ inline size_t FindWholeMarkerCandidate(std::u16string_view text, std::u16string_
   const size_t last = lowerMarker.size() - 1;
   if (size < lowerMarker.size()) return size;
   size_t at = from;
+#if defined(__SSE2__)
+  if (Packs(lowerMarker[0]) && Packs(lowerMarker[1]) && Packs(lowerMarker[last])) {
+    for (; at + kByteCount + last <= size; at += kByteCount) {
+      const size_t byte = FirstByte(MatchingBytes(BytesAt(text, at), lowerMarker[0]) &
+                                    MatchingBytes(BytesAt(text, at + 1), lowerMarker[1]) &
+                                    MatchingBytes(BytesAt(text, at + last), lowerMarker[last]));
+      if (byte != kByteCount) return at + byte;
+    }
+  }
+#endif
   for (; at + kLaneCount + last <= size; at += kLaneCount) {
     const size_t lane = FirstLane(MatchingLanes(LanesAt(text, at), lowerMarker[0]) &
                                   MatchingLanes(LanesAt(text, at + 1), lowerMarker[1]) &

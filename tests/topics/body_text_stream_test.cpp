@@ -27,7 +27,10 @@ const std::vector<std::u16string> kScraps = {
     u"<!", u"!-", u"--", u"-", u"->", u"<!-", u"<s", u"scr", u"ipt", u"<scr", u"sty", u"le>",
     u"t>", u"&#1", u"60;", u"&", u"#", u"160", u";", u"/", u"/body", u"body>", u"<b", u"ody"};
 const std::vector<std::u16string> kText = {
-    u"a", u"ab", u"abc", u"Word", u"text", u"x", u"\u4e00\u4e8c", u"\u00a0", u"\u3000", u"\u00e9"};
+    u"a", u"ab", u"abc", u"Word", u"text", u"x", u"\u4e00\u4e8c", u"\u00a0", u"\u3000", u"\u00e9",
+    // Characters whose low byte is a marker's ("\u013c" ends in the byte of "<"), and
+    // one from U+8000 on (a fullwidth "<"), for scans that compare bytes.
+    u"\u013c", u"\u012f\u0162", u"\uff1c\uff01"};
 const std::vector<std::u16string> kSpace = {u" ", u"  ", u"   ", u"\n", u"\r\n", u"\r", u"\t",
                                             u"\n\n", u" \n "};
 
