@@ -15,6 +15,12 @@ bool IsWhiteSpace(char16_t c) { return (c <= u' ' || c >= 0x80) && platform::IsW
 }  // namespace
 
 void LineCollector::Push(std::u16string_view text) {
+  // Markup hands on a great many pieces that are a lone line feed between two tags;
+  // one that ends an empty line leaves nothing to keep.
+  if (text.size() == 1 && text[0] == u'\n' && lines_.size() == lineStart_ && shortestLine_ > 0) {
+    afterSpace_ = false;
+    return;
+  }
   size_t at = 0;
   while (at < text.size()) {
     if (afterSpace_) {
@@ -38,6 +44,11 @@ void LineCollector::Push(std::u16string_view text) {
 }
 
 void LineCollector::EndLine() {
+  // Trimming can only shorten a line that is too short already.
+  if (lines_.size() - lineStart_ < shortestLine_) {
+    lines_.resize(lineStart_);
+    return;
+  }
   size_t begin = lineStart_;
   size_t end = lines_.size();
   while (begin < end && IsWhiteSpace(lines_[begin])) ++begin;
