@@ -316,19 +316,23 @@ def target_every_hit(arguments, lcl, peer):
 def target_typing(arguments, lcl, peer):
     with open(os.path.join(arguments.queries, "lcl_typing.json")) as source:
         typing = json.load(source)
-    # The viewer keeps each file's container verdict and topic count between
-    # searches; the third driver searches as it does.
-    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none"),
-               Driver(arguments.driver, lcl, "top", keep_file_facts=True)]
+    drivers = [Driver(arguments.driver, lcl, "top"), Driver(arguments.driver, lcl, "none")]
+    # The viewer keeps file facts between searches: container verdicts, topic
+    # counts, topic tables and the body text of pages it summarised. A host that
+    # types sees each query once, so this driver times each query the one time it
+    # meets it, in list order, in one process that has served the queries before it
+    # (repeating a query would time what it kept of that very query).
+    kept_driver = Driver(arguments.driver, lcl, "top", keep_file_facts=True)
     rows = []
     for key, flags in (("words", 0), ("prefixes", SEARCH_PREFIX_MATCH)):
         for entry in typing[key]:
+            kept_ms = kept_driver.search(entry["query"], flags)["ms"][0]
             measured = alternate(drivers, peer, entry["query"], flags, arguments.typing_reps)
             rows.append({"query": entry["query"], "flags": flags, "hits": measured["answers"][0]["hits"],
                          "peer_hits": measured["peer_hits"], "ours_ms": measured["ours_ms"][0],
-                         "bare_ms": measured["ours_ms"][1], "kept_ms": measured["ours_ms"][2],
+                         "bare_ms": measured["ours_ms"][1], "kept_ms": kept_ms,
                          "peer_ms": measured["peer_ms"]})
-    for driver in drivers:
+    for driver in drivers + [kept_driver]:
         driver.close()
     ours = [row["ours_ms"] for row in rows]
     bare = [row["bare_ms"] for row in rows]
@@ -347,7 +351,7 @@ def target_typing(arguments, lcl, peer):
     print("|---|---:|---:|---:|---|")
     print("| ours, best %d | %s | %s | %s | %s |" % (SHOWN, format_ms(summary["p50_ms"]), format_ms(summary["p95_ms"]),
                                                     format_ms(summary["max_ms"]), met(summary["p95_ms"] < TYPING_P95_MS)))
-    print("| ours, best %d, file facts kept (the viewer) | %s | %s | %s | %s |" % (
+    print("| ours, best %d, file facts kept (the viewer), each query once | %s | %s | %s | %s |" % (
         SHOWN, format_ms(summary["kept_p50_ms"]), format_ms(summary["kept_p95_ms"]), format_ms(max(kept)),
         met(summary["kept_p95_ms"] < TYPING_P95_MS)))
     print("| ours, best %d without summaries | %s | %s | %s | |" % (SHOWN,
