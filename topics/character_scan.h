@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/wide_string.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -176,6 +178,13 @@ inline size_t FindFeedOrSpaceRun(std::u16string_view text, size_t from) {
     if (text[at] == u' ' && (at + 1 == size || text[at + 1] == u' ')) return at;
   }
   return size;
+}
+
+// White space as platform::IsWhiteSpace tells it, without a call for the printable
+// ASCII characters, none of which is white space, that begin and end most lines.
+inline bool IsWhiteSpaceAt(std::u16string_view text, size_t at) {
+  const char16_t c = text[at];
+  return (c <= u' ' || c >= 0x80) && platform::IsWhiteSpace(c);
 }
 
 // The first index at or after `from` where the non-empty `lowerMarker` may begin:

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/wide_string.h"
 #include "topics/character_scan.h"
 
 namespace topic_text {
-namespace {
-
-// The ends of most lines are letters or punctuation of ASCII, which are no white
-// space: those are told without a call.
-bool IsWhiteSpace(char16_t c) { return (c <= u' ' || c >= 0x80) && platform::IsWhiteSpace(c); }
-
-}  // namespace
 
 void LineCollector::Push(std::u16string_view text) {
   // Markup hands on a great many pieces that are a lone line feed between two tags;
@@ -51,8 +43,8 @@ void LineCollector::EndLine() {
   }
   size_t begin = lineStart_;
   size_t end = lines_.size();
-  while (begin < end && IsWhiteSpace(lines_[begin])) ++begin;
-  while (end > begin && IsWhiteSpace(lines_[end - 1])) --end;
+  while (begin < end && IsWhiteSpaceAt(lines_, begin)) ++begin;
+  while (end > begin && IsWhiteSpaceAt(lines_, end - 1)) --end;
   if (end - begin < shortestLine_) {
     lines_.resize(lineStart_);
     return;

@@ -6,6 +6,7 @@
 #include "language_ids.h"
 #include "platform/utf16.h"
 #include "platform/wide_string.h"
+#include "topics/character_scan.h"
 #include "topics/chm_intruder.h"
 #include "topics/marker_search.h"
 
@@ -42,8 +43,8 @@ size_t CountWords(std::u16string_view line, size_t enough) {
 std::u16string_view Trimmed(std::u16string_view text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && platform::IsWhiteSpace(text[begin])) ++begin;
-  while (end > begin && platform::IsWhiteSpace(text[end - 1])) --end;
+  while (begin < end && topic_text::IsWhiteSpaceAt(text, begin)) ++begin;
+  while (end > begin && topic_text::IsWhiteSpaceAt(text, end - 1)) --end;
   return text.substr(begin, end - begin);
 }
 
@@ -87,8 +88,10 @@ std::u16string BestLine(std::u16string_view text, const std::vector<std::u16stri
   if (lowered.empty()) return best;
   size_t most = 0;
   size_t start = 0;
-  for (size_t feed = text.find(u'\n'); feed != std::u16string_view::npos;
-       feed = text.find(u'\n', start)) {
+  // Lines are found by the scan of body text extraction: a character search of the
+  // standard library compares one character at a time.
+  for (size_t feed = topic_text::FindLowered(text, u'\n', 0); feed != text.size();
+       feed = topic_text::FindLowered(text, u'\n', start)) {
     const std::u16string_view line = Trimmed(text.substr(start, feed - start));
     start = feed + 1;
     if (most == lowered.size() && line.size() >= best.size()) continue;
