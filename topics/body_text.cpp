@@ -9,9 +9,11 @@
 //
 // Most bodies hold no comment, script or style sheet at all; those three steps
 // then remove nothing, and the body goes straight to the removal of tags, which
-// spares two full scans of it.
+// spares their scans of it; whether it holds one is found by the same scan that
+// finds the body's end.
 #include <string_view>
 
+#include "topics/character_scan.h"
 #include "topics/chm_intruder.h"
 #include "topics/line_collector.h"
 #include "topics/marker_deleter.h"
