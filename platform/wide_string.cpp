@@ -131,6 +131,21 @@ int32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length) {
   return cp;
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The number of ASCII bytes from `from` on, tested eight at a time: whole topic
+// pages are decoded here, and even a page in another script is mostly markup.
+size_t AsciiRunAt(std::string_view bytes, size_t from) {
+  size_t at = from;
+  for (; bytes.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<uint8_t>(bytes[at]) < 0x80) ++at;
+  return at - from;
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text) {
@@ -138,6 +153,10 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    const size_t ascii = AsciiRunAt(text, i);
+    out.append(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(i + ascii));
+    i += ascii;
+    if (i >= text.size()) break;
     size_t length = 1;
     const int32_t cp = DecodeUtf8At(text, i, length);
     if (cp < 0) out.push_back(kReplacement);
@@ -150,6 +169,8 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
+    i += AsciiRunAt(bytes, i);
+    if (i >= bytes.size()) break;
     size_t length = 1;
     if (DecodeUtf8At(bytes, i, length) < 0) return false;
     i += length;
@@ -158,18 +179,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 bool HasNonAscii(std::string_view bytes) {
-  // Whole topic pages pass through here: eight bytes are tested at a time.
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  size_t at = 0;
-  for (; bytes.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if ((word & kHighBits) != 0) return true;
-  }
-  for (; at < bytes.size(); ++at) {
-    if (static_cast<uint8_t>(bytes[at]) >= 0x80) return true;
-  }
-  return false;
+  return AsciiRunAt(bytes, 0) < bytes.size();
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -36,6 +36,31 @@ TEST(WideString, Utf8RoundTripAndRepair) {
   EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
 }
 
+// ASCII runs are taken eight bytes at a time: whatever their length, the sequences
+// between them decode, and fail to, as on their own.
+TEST(WideString, Utf8BetweenAsciiRunsOfAnyLength) {
+  struct Piece {
+    std::string bytes;
+    std::u16string text;
+    bool valid;
+  };
+  const std::vector<Piece> pieces = {{"\xC3\xA9", u"\u00e9", true},
+                                     {"\xF0\x9F\x98\x80", u"\U0001F600", true},
+                                     {"\xFF", u"\uFFFD", false},
+                                     {"\xE2\x82", u"\uFFFD\uFFFD", false}};
+  for (const Piece& piece : pieces) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {0u, 1u, 7u, 8u, 9u}) {
+        const std::string bytes = std::string(before, 'a') + piece.bytes + std::string(after, 'z');
+        EXPECT_EQ(platform::Utf8ToUtf16(bytes),
+                  std::u16string(before, u'a') + piece.text + std::u16string(after, u'z'))
+            << before << " " << after;
+        EXPECT_EQ(platform::IsValidUtf8(bytes), piece.valid) << before << " " << after;
+      }
+    }
+  }
+}
+
 // The test runs eight bytes at a time and then byte by byte: a high byte is found
 // wherever it stands.
 TEST(WideString, NonAsciiIsFoundAtAnyPosition) {
