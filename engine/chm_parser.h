@@ -112,11 +112,12 @@ class CHMParser {
 
   // For hosts that search the same help set many times: with `keep`, the container
   // check's verdict and the topic count of each file's table of contents are kept
-  // from one search to the next, for as long as the file stays unchanged, and what
+  // from one search to the next, for as long as the file stays unchanged; what
   // searches read of each file's topic tables is kept in the process's
-  // TopicTableStore, shared with every other engine that keeps file facts. Off by
+  // TopicTableStore, and the body text of the pages they summarised in its
+  // BodyTextStore, both shared with every other engine that keeps file facts. Off by
   // default; turning it off forgets this engine's facts, and its searches then
-  // neither use nor add to the store.
+  // neither use nor add to the stores.
   void KeepFileFacts(bool keep);
   bool KeepsFileFacts() const { return fileFacts != nullptr; }
 
