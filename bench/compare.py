@@ -39,6 +39,7 @@ import time
 
 from chm import chm
 
+GNU_TIME = "/usr/bin/time"
 SEARCH_PREFIX_MATCH = 0x01
 SEARCH_TITLES_ONLY = 0x02
 SEARCH_STEMMING = 0x04
@@ -362,7 +363,15 @@ def target_typing(arguments, lcl, peer):
 
 
 def tool_peak_kb(tool, arguments):
-    """Peak resident size of one run of the tool, its output thrown away."""
+    """Peak resident size of one run of the tool, its output thrown away.
+
+    Linux carries a process's memory high-water mark into the program it execs, so
+    the tool started from this Python process would report Python's size when that
+    is larger; GNU time starts it from a small process of its own."""
+    if os.path.exists(GNU_TIME):
+        run = subprocess.run([GNU_TIME, "-f", "%M", tool] + arguments, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
+        return int(run.stderr.strip().splitlines()[-1])
     process = subprocess.Popen([tool] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, _, usage = os.wait4(process.pid, 0)
     return usage.ru_maxrss
