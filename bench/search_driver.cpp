@@ -24,9 +24,10 @@
 // can cost; "floor_pages" is how many it read. "maxrss_kb" is the process's peak
 // resident size so far, so a fresh driver gives the peak of what it was asked.
 //
-// With --keep-file-facts the engine keeps each file's container verdict and topic
-// count between searches, as the viewer has it; without, every search starts from
-// nothing, as CCHMSearch does.
+// With --keep-file-facts the engine keeps each file's container verdict, topic
+// count, topic tables and the body text of the pages it summarised between
+// searches, as the viewer has it; without, every search starts from nothing, as
+// CCHMSearch does.
 //
 // Timing here rather than around a process per query keeps process start and the
 // discovery of the help set out of the numbers, as they are for a host.
