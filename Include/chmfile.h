@@ -12,6 +12,7 @@
 #include <chm_lib.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,12 @@ class CHMFile {
   // written, decoded with the file's code page; ResolveMergeValue says where each
   // leads. False when the sitemap cannot be found.
   bool GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const;
+  // GetMergeValues, and from the same reading of the sitemap the topic count that
+  // GetTopicCount would give, when the sitemap read is the one GetTopicCount reads
+  // (the contents file); `topicCount` stays empty otherwise. A merge walk followed by
+  // a search reads a large table of contents once instead of twice.
+  bool GetMergeValuesAndTopicCount(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
+                                   std::optional<int32_t>& topicCount) const;
   // The sitemap path the contents file names: without a «name.chm::» prefix.
   std::u16string SitemapPathFromContentsFile() const;
   // The one internal file at the top of the file whose name ends in `extension`

@@ -79,6 +79,50 @@ bool CHMFile::GetMergeValues(std::vector<std::u16string>& values, const std::u16
   return true;
 }
 
+namespace {
+
+// One reading of a sitemap for both of its facts: each tag goes to a parser in
+// merge mode and to one in count mode, which see exactly the tags each would
+// have read on its own.
+class MergeAndCountParser : public CSitemapTokenizer {
+ public:
+  explicit MergeAndCountParser(std::vector<std::string>* mergeValues)
+      : merge(CSitemapParser::SITEMAP_MERGE, mergeValues), count(CSitemapParser::SITEMAP_COUNT) {}
+
+  CSitemapParser merge;
+  CSitemapParser count;
+
+ protected:
+  void OnTag(std::string_view text, bool) override {
+    merge.HandleTag(text);
+    count.HandleTag(text);
+  }
+};
+
+bool SameUnit(const chmUnitInfo& a, const chmUnitInfo& b) {
+  return a.space == b.space && a.start == b.start && a.length == b.length;
+}
+
+}  // namespace
+
+bool CHMFile::GetMergeValuesAndTopicCount(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
+                                          std::optional<int32_t>& topicCount) const {
+  topicCount.reset();
+  if (contentsFile.empty()) return false;
+  const std::u16string contents = SitemapPathFromContentsFile();
+  const std::u16string path = sitemapPath.empty() ? contents : sitemapPath;
+  chmUnitInfo unit{};
+  if (!ResolveObject(path, unit)) return false;
+  chmUnitInfo counted{};
+  const bool countsThis = path == contents || (ResolveObject(contents, counted) && SameUnit(counted, unit));
+  std::vector<std::string> mergeValues;
+  MergeAndCountParser parser(&mergeValues);
+  StreamSitemap(*this, unit, parser);
+  for (const std::string& raw : mergeValues) values.push_back(DecodeText(raw));
+  if (countsThis) topicCount = parser.count.GetEntryCount();
+  return true;
+}
+
 bool CHMFile::GetMergedFiles(std::vector<std::u16string>& fileNames,
                              std::vector<std::u16string>& sitemapPaths,
                              const std::u16string& sitemapPath) const {

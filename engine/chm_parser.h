@@ -160,6 +160,13 @@ class CHMParser {
                          const std::optional<platform::FileIdentity>& openedAs);
   // The identity of the file at `chmPath`, when facts are kept.
   std::optional<platform::FileIdentity> IdentityBeforeOpen(const std::u16string& chmPath) const;
+  // The container verdicts kept with the file facts; null when none are kept, so
+  // that reading the search set then checks every file it opens.
+  CheckedContainers* KeptContainerVerdicts();
+  // The merge values of `contentsPath` in the open `file` (at `path`), and, when file
+  // facts are kept, the topic count read with them.
+  void ReadMergeValues(const CHMFile& file, const std::u16string& path, const std::u16string& contentsPath,
+                       std::vector<std::u16string>& values);
   // What searches kept of the topic tables of the open `file` of `element`, for
   // its IndexSearch to read through and add to; none (and nothing read is kept)
   // unless facts are kept and `file` is the very file `openedAs` names.

@@ -8,7 +8,9 @@
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/chm_parser.h"
+#include "engine/file_facts_cache.h"
 #include "engine/msits_url.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "query/syn_stop_handler.h"
@@ -75,7 +77,7 @@ bool CHMParser::SetSearchSet(const std::u16string& path) {
   std::u16string contents;
   {
     CHMFile file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path, KeptContainerVerdicts())) return false;
     contents = platform::ToLower(file.GetContentsFile());
   }
   mainChmPath = RootPathFromContents(path, contents);
@@ -85,6 +87,25 @@ bool CHMParser::SetSearchSet(const std::u16string& path) {
   searchSet.push_back({mainChmPath, u""});
   DiscoverMergedFiles(mainChmPath, u"");
   return true;
+}
+
+CheckedContainers* CHMParser::KeptContainerVerdicts() { return fileFacts ? &fileFacts->Containers() : nullptr; }
+
+// An engine that keeps file facts takes the topic count of the file's table of
+// contents from the same reading, for the searches to come; the search of a help
+// set then does not read a large table of contents again right after the merge
+// walk has.
+void CHMParser::ReadMergeValues(const CHMFile& file, const std::u16string& path, const std::u16string& contentsPath,
+                                std::vector<std::u16string>& values) {
+  if (!fileFacts) {
+    file.GetMergeValues(values, contentsPath);
+    return;
+  }
+  std::optional<int32_t> topicCount;
+  file.GetMergeValuesAndTopicCount(values, contentsPath, topicCount);
+  platform::FileIdentity readFrom;
+  if (!topicCount || !platform::IdentityOfDescriptor(file.GetDescriptor(), readFrom)) return;
+  fileFacts->AddTopicCount(platform::PathToNative(path), contentsPath, readFrom, *topicCount);
 }
 
 void CHMParser::NoteWhetherCutShort(const CHMFile& file) {
@@ -124,11 +145,11 @@ std::u16string CHMParser::ReadMergedFiles(const std::u16string& path, const std:
   {
     AccessLock::Guard guard(accessLock);
     CHMFile file;
-    const bool opened = file.Open(path);
+    const bool opened = file.Open(path, KeptContainerVerdicts());
     NoteWhatOpened(path, opened ? &file : nullptr);
     if (opened) {
       NoteWhetherCutShort(file);
-      file.GetMergeValues(values, contentsPath);
+      ReadMergeValues(file, path, contentsPath, values);
       if (sitemap.empty()) sitemap = file.SitemapPathFromContentsFile();
     }
   }
@@ -205,7 +226,7 @@ CHM_INFO CHMParser::GetChmInfo() {
   {
     AccessLock::Guard guard(accessLock);
     CHMFile file;
-    if (file.Open(mainChmPath)) {
+    if (file.Open(mainChmPath, KeptContainerVerdicts())) {
       chmInfo.chmPath = mainChmPath;
       chmInfo.defaultTopicUrl = msits_url::Build(mainChmPath, file.GetDefaultTopic());
       chmInfo.title = file.GetTitle();
