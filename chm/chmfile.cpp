@@ -57,8 +57,7 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   if (_chmFile == nullptr) return false;
   // Bytes rewritten in place between the check and chm_open change the file's
   // status-change time; such a file is not trusted either.
-  platform::FileIdentity opened;
-  if (!platform::IdentityOfDescriptor(fd.get(), opened) || opened != identity) {
+  if (!platform::DescriptorIsVersion(fd.get(), identity)) {
     Close();
     return false;
   }

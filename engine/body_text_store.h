@@ -20,6 +20,7 @@
 // holding the store's lock.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -27,7 +28,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <tuple>
 
 #include "platform/file_identity.h"
 
@@ -64,12 +64,7 @@ class BodyTextStore {
     platform::FileIdentity file;
     std::u16string topicPath;
 
-    bool operator<(const Key& other) const {
-      return std::tie(file.device, file.inode, file.size, file.modifiedNanoseconds, file.changedNanoseconds,
-                      topicPath) < std::tie(other.file.device, other.file.inode, other.file.size,
-                                            other.file.modifiedNanoseconds, other.file.changedNanoseconds,
-                                            other.topicPath);
-    }
+    auto operator<=>(const Key&) const = default;
   };
   struct Entry {
     Key key;

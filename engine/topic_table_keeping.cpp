@@ -9,20 +9,9 @@
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
 
-namespace {
-
-// Whether the file open in `file` is the version `expected` describes: what was
-// kept of that version is then true of the bytes chmlib reads.
-bool OpenFileIs(const CHMFile& file, const platform::FileIdentity& expected) {
-  platform::FileIdentity open;
-  return platform::IdentityOfDescriptor(file.GetDescriptor(), open) && open == expected;
-}
-
-}  // namespace
-
 std::optional<KeptTopicTables> CHMParser::FindKeptTopicTables(
     const CHMFile& file, const SEARCHSETINFO& element, const std::optional<platform::FileIdentity>& openedAs) const {
-  if (!fileFacts || !openedAs || !OpenFileIs(file, *openedAs)) return std::nullopt;
+  if (!fileFacts || !openedAs || !platform::DescriptorIsVersion(file.GetDescriptor(), *openedAs)) return std::nullopt;
   return KeptTopicTables(TopicTableStore::Shared().Find(platform::PathToNative(element.chmPath), *openedAs));
 }
 
@@ -32,6 +21,6 @@ void CHMParser::KeepTopicTables(const CHMFile& file, const SEARCHSETINFO& elemen
   if (!tables || !tables->HasAdditions() || !openedAs) return;
   // A file rewritten in place while it was read may have given bytes of both
   // versions.
-  if (!OpenFileIs(file, *openedAs)) return;
+  if (!platform::DescriptorIsVersion(file.GetDescriptor(), *openedAs)) return;
   TopicTableStore::Shared().Add(platform::PathToNative(element.chmPath), *openedAs, *tables);
 }

@@ -30,6 +30,11 @@ bool IdentityOfDescriptor(int fd, FileIdentity& identity) {
   return true;
 }
 
+bool DescriptorIsVersion(int fd, const FileIdentity& expected) {
+  FileIdentity open;
+  return IdentityOfDescriptor(fd, open) && open == expected;
+}
+
 bool IdentityOfPath(const std::string& nativePath, FileIdentity& identity) {
   struct stat status {};
   if (stat(nativePath.c_str(), &status) != 0) return false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -19,13 +20,16 @@ struct FileIdentity {
   int64_t modifiedNanoseconds = 0;
   int64_t changedNanoseconds = 0;
 
-  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // The identity of what `status` describes.
 FileIdentity IdentityOf(const struct stat& status);
 // The identity of the file open on `fd`; false when fstat fails.
 bool IdentityOfDescriptor(int fd, FileIdentity& identity);
+// Whether the file open on `fd` is the version `expected` describes: what was read
+// of, or kept for, that version is then true of the bytes read through `fd`.
+bool DescriptorIsVersion(int fd, const FileIdentity& expected);
 // The identity of the file `nativePath` names (symbolic links followed); false when
 // stat fails.
 bool IdentityOfPath(const std::string& nativePath, FileIdentity& identity);
