@@ -151,6 +151,12 @@ class CHMParser {
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
   std::vector<const CSRTopicInfo*> HitsToHandOver(const std::vector<CSRTopicInfo>& topics);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
+  // The summaries of `resultIndices`, results of the file at `chmPath`, cut from
+  // their pages read in one open of the file; with `version` (file facts kept) the
+  // body texts read are kept for that version of the file.
+  void SummarizeFromPages(const std::u16string& chmPath, const std::optional<platform::FileIdentity>& version,
+                          const std::vector<size_t>& resultIndices, const std::vector<std::u16string>& topicPaths,
+                          std::vector<RESULTS_SET>& results);
   // The container verdicts CHMFile::Open consults: the kept ones, or those of the
   // running search.
   CheckedContainers* ContainerVerdicts();

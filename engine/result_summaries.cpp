@@ -74,25 +74,6 @@ std::vector<size_t> SummarizeFromKeptText(const platform::FileIdentity& file, co
   return unkept;
 }
 
-// What GetSummaryAt reads and reduces of `page`, kept apart from the summary; null
-// where GetSummaryAt would leave the summary alone.
-BodyTextStore::Text ReadBodyText(const CHMFile& file, const chmUnitInfo& page, uint32_t lcid) {
-  CHMIntruder intruder(file);
-  KeptBodyText body;
-  body.lcid = lcid;
-  if (IsTopicFailure(intruder.ReadTopicAt(page, body.text))) return nullptr;
-  if (!CHMIntruder::ExtractBodyText(body.text)) return nullptr;
-  body.text.shrink_to_fit();
-  return std::make_shared<const KeptBodyText>(std::move(body));
-}
-
-// Whether the open `file` is the version `identity` describes, so that what was
-// read from it may be kept under that identity.
-bool IsVersion(const CHMFile& file, const platform::FileIdentity& identity) {
-  platform::FileIdentity now;
-  return platform::IdentityOfDescriptor(file.GetDescriptor(), now) && now == identity;
-}
-
 }  // namespace
 
 bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
@@ -131,27 +112,30 @@ void CHMParser::SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKey
       ofFile = SummarizeFromKeptText(*version, ofFile, topicPaths, summaryKeywords, results);
       if (ofFile.empty()) continue;
     }
-    AccessLock::Guard guard(accessLock);
-    CHMFile file;
-    if (!file.Open(chmPath, ContainerVerdicts())) continue;
-    const uint32_t lcid = file.GetLcid();
-    const bool keepTexts = version && IsVersion(file, *version);
-    std::vector<std::pair<size_t, BodyTextStore::Text>> read;
-    PageDirectory directory(file);
-    for (const PlacedResult& placed : InStorageOrder(directory, ofFile, topicPaths)) {
-      if (!keepTexts) {
-        CHMIntruder intruder(file);
-        intruder.GetSummaryAt(placed.Page(), summaryKeywords, results[placed.result].summary, lcid);
-        continue;
-      }
-      BodyTextStore::Text body = ReadBodyText(file, placed.Page(), lcid);
-      if (!body) continue;
-      results[placed.result].summary = SummaryOf(*body, summaryKeywords);
-      read.emplace_back(placed.result, std::move(body));
-    }
-    // Kept only when the file did not change while its pages were read.
-    if (!keepTexts || !IsVersion(file, *version)) continue;
-    for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
+    SummarizeFromPages(chmPath, version, ofFile, topicPaths, results);
   }
   summaryKeywords.clear();
+}
+
+void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::optional<platform::FileIdentity>& version,
+                                   const std::vector<size_t>& resultIndices,
+                                   const std::vector<std::u16string>& topicPaths, std::vector<RESULTS_SET>& results) {
+  AccessLock::Guard guard(accessLock);
+  CHMFile file;
+  if (!file.Open(chmPath, ContainerVerdicts())) return;
+  const uint32_t lcid = file.GetLcid();
+  const bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
+  std::vector<std::pair<size_t, BodyTextStore::Text>> read;
+  PageDirectory directory(file);
+  for (const PlacedResult& placed : InStorageOrder(directory, resultIndices, topicPaths)) {
+    KeptBodyText body{{}, lcid};
+    if (!CHMIntruder(file).ReadBodyTextAt(placed.Page(), body.text)) continue;
+    results[placed.result].summary = SummaryOf(body, summaryKeywords);
+    if (!keepTexts) continue;
+    body.text.shrink_to_fit();
+    read.emplace_back(placed.result, std::make_shared<const KeptBodyText>(std::move(body)));
+  }
+  // Kept only when the file did not change while its pages were read.
+  if (!keepTexts || !platform::DescriptorIsVersion(file.GetDescriptor(), *version)) return;
+  for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -121,8 +122,16 @@ void CHMIntruder::GetSummary(const std::u16string& topicPath,
 void CHMIntruder::GetSummaryAt(const chmUnitInfo& page, const std::vector<std::u16string>& keywords,
                                std::u16string& summary, uint32_t lcid) {
   std::u16string text;
-  if (IsTopicFailure(ReadTopicAt(page, text))) return;
-  SummarizeText(text, keywords, summary, lcid);
+  if (!ReadBodyTextAt(page, text)) return;
+  charCountSummary = UsesCharCountSummary(lcid);
+  summary = BuildSummary(text, keywords, charCountSummary);
+}
+
+bool CHMIntruder::ReadBodyTextAt(const chmUnitInfo& page, std::u16string& text) {
+  std::u16string read;
+  if (IsTopicFailure(ReadTopicAt(page, read)) || !ExtractBodyText(read)) return false;
+  text = std::move(read);
+  return true;
 }
 
 void CHMIntruder::SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,

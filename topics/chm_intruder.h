@@ -67,6 +67,9 @@ class CHMIntruder {
   // The same for a page FindPage found in the file this object reads.
   void GetSummaryAt(const chmUnitInfo& page, const std::vector<std::u16string>& keywords,
                     std::u16string& summary, uint32_t lcid);
+  // What GetSummaryAt cuts the summary from: the page read and reduced to its body
+  // text. False, with `text` untouched, where GetSummaryAt leaves the summary alone.
+  bool ReadBodyTextAt(const chmUnitInfo& page, std::u16string& text);
   // The language class chosen by the last GetSummary that reached the summary; false
   // before.
   bool UsesCharCountClass() const { return charCountSummary; }
