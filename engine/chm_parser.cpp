@@ -25,8 +25,11 @@ void CHMParser::KeepFileFacts(bool keep) {
 }
 
 CheckedContainers* CHMParser::ContainerVerdicts() {
-  return fileFacts ? &fileFacts->Containers() : &checkedContainers;
+  CheckedContainers* const kept = KeptContainerVerdicts();
+  return kept != nullptr ? kept : &checkedContainers;
 }
+
+CheckedContainers* CHMParser::KeptContainerVerdicts() { return fileFacts ? &fileFacts->Containers() : nullptr; }
 
 uint32_t CHMParser::GetSupportedFlags(uint32_t lcid) {
   if (lcid == lang::kEnglishUnitedStates) {

@@ -89,8 +89,6 @@ bool CHMParser::SetSearchSet(const std::u16string& path) {
   return true;
 }
 
-CheckedContainers* CHMParser::KeptContainerVerdicts() { return fileFacts ? &fileFacts->Containers() : nullptr; }
-
 // An engine that keeps file facts takes the topic count of the file's table of
 // contents from the same reading, for the searches to come; the search of a help
 // set then does not read a large table of contents again right after the merge
