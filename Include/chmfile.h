@@ -115,6 +115,9 @@ class CHMFile {
   };
 
   bool ReadMetadata();
+  // GetMergeValues, and with `topicCount` GetMergeValuesAndTopicCount.
+  bool ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
+                        std::optional<int32_t>* topicCount) const;
   bool ReadWindowsInfo(RawMetadata& raw) const;
   bool ReadSystemInfo(RawMetadata& raw);
 

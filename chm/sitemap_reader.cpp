@@ -67,27 +67,15 @@ std::u16string CHMFile::SitemapPathFromContentsFile() const {
   return contentsFile;
 }
 
-bool CHMFile::GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const {
-  if (contentsFile.empty()) return false;
-  const std::u16string path = sitemapPath.empty() ? SitemapPathFromContentsFile() : sitemapPath;
-  chmUnitInfo unit{};
-  if (!ResolveObject(path, unit)) return false;
-  std::vector<std::string> mergeValues;
-  CSitemapParser parser(CSitemapParser::SITEMAP_MERGE, &mergeValues);
-  StreamSitemap(*this, unit, parser);
-  for (const std::string& raw : mergeValues) values.push_back(DecodeText(raw));
-  return true;
-}
-
 namespace {
 
-// One reading of a sitemap for both of its facts: each tag goes to a parser in
-// merge mode and to one in count mode, which see exactly the tags each would
-// have read on its own.
+// The merge values of a sitemap, and, when asked for, its topic count from the same
+// reading: each tag goes to a parser in merge mode and to one in count mode, which
+// see exactly the tags each would have read on its own.
 class MergeAndCountParser : public CSitemapTokenizer {
  public:
-  explicit MergeAndCountParser(std::vector<std::string>* mergeValues)
-      : merge(CSitemapParser::SITEMAP_MERGE, mergeValues), count(CSitemapParser::SITEMAP_COUNT) {}
+  MergeAndCountParser(std::vector<std::string>* mergeValues, bool counting)
+      : merge(CSitemapParser::SITEMAP_MERGE, mergeValues), count(CSitemapParser::SITEMAP_COUNT), counting_(counting) {}
 
   CSitemapParser merge;
   CSitemapParser count;
@@ -95,8 +83,11 @@ class MergeAndCountParser : public CSitemapTokenizer {
  protected:
   void OnTag(std::string_view text, bool) override {
     merge.HandleTag(text);
-    count.HandleTag(text);
+    if (counting_) count.HandleTag(text);
   }
+
+ private:
+  const bool counting_;
 };
 
 bool SameUnit(const chmUnitInfo& a, const chmUnitInfo& b) {
@@ -105,21 +96,32 @@ bool SameUnit(const chmUnitInfo& a, const chmUnitInfo& b) {
 
 }  // namespace
 
+bool CHMFile::GetMergeValues(std::vector<std::u16string>& values, const std::u16string& sitemapPath) const {
+  return ReadMergeSitemap(values, sitemapPath, nullptr);
+}
+
 bool CHMFile::GetMergeValuesAndTopicCount(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
                                           std::optional<int32_t>& topicCount) const {
-  topicCount.reset();
+  return ReadMergeSitemap(values, sitemapPath, &topicCount);
+}
+
+bool CHMFile::ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
+                               std::optional<int32_t>* topicCount) const {
+  if (topicCount != nullptr) topicCount->reset();
   if (contentsFile.empty()) return false;
   const std::u16string contents = SitemapPathFromContentsFile();
   const std::u16string path = sitemapPath.empty() ? contents : sitemapPath;
   chmUnitInfo unit{};
   if (!ResolveObject(path, unit)) return false;
+  // The count is GetTopicCount's only when this is the sitemap it reads.
   chmUnitInfo counted{};
-  const bool countsThis = path == contents || (ResolveObject(contents, counted) && SameUnit(counted, unit));
+  const bool counting =
+      topicCount != nullptr && (path == contents || (ResolveObject(contents, counted) && SameUnit(counted, unit)));
   std::vector<std::string> mergeValues;
-  MergeAndCountParser parser(&mergeValues);
+  MergeAndCountParser parser(&mergeValues, counting);
   StreamSitemap(*this, unit, parser);
   for (const std::string& raw : mergeValues) values.push_back(DecodeText(raw));
-  if (countsThis) topicCount = parser.count.GetEntryCount();
+  if (counting) *topicCount = parser.count.GetEntryCount();
   return true;
 }
 
