@@ -12,6 +12,7 @@
 #include "chmsearch.h"
 #include "engine/chm_parser.h"
 #include "platform/wide_string.h"
+#include "same_hits.h"
 #include "support/help_set_builder.h"
 #include "support/temp_dir.h"
 
@@ -70,12 +71,7 @@ TEST_F(MergeWalkCountTest, SearchesRankAsWithoutKeptFacts) {
   plain.Search({u"lamp", 0, 0, 0, u"", false}, expected);
   keeping.Search({u"lamp", 0, 0, 0, u"", false}, actual);
   ASSERT_EQ(expected.size(), 3u);
-  ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(actual[i].url, expected[i].url);
-    EXPECT_EQ(actual[i].rank, expected[i].rank);
-    EXPECT_EQ(actual[i].summary, expected[i].summary);
-  }
+  engine_testing::ExpectSameHits(actual, expected);
 }
 
 }  // namespace
