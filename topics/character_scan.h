@@ -136,21 +136,6 @@ inline size_t FindLoweredPair(std::u16string_view text, char16_t first, char16_t
   return size;
 }
 
-// Index of the first character at or after `from` that is `a` or `b`, compared
-// exactly; the size of the text when there is none.
-inline size_t FindEither(std::u16string_view text, char16_t a, char16_t b, size_t from) {
-  using namespace scan_detail;
-  const size_t size = text.size();
-  size_t at = from;
-  for (; at + kLaneCount <= size; at += kLaneCount) {
-    const Lanes lanes = LanesAt(text, at);
-    const size_t lane = FirstLane(EqualLanes(lanes, a) | EqualLanes(lanes, b));
-    if (lane != kLaneCount) return at + lane;
-  }
-  while (at < size && text[at] != a && text[at] != b) ++at;
-  return at < size ? at : size;
-}
-
 // Index of the first line feed at or after `from`, or of the first space there that
 // is followed by another or ends the text; the size of the text when there is none.
 // A single space between words needs no work where spaces are collapsed, so only
