@@ -17,27 +17,23 @@
 
 class PathSlots {
  public:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-
-  // The slot whose path (as `pathOf(slot)` gives it) equals `path` ignoring case,
-  // or kNone.
+  // The slot whose path (as `pathOf(slot)` gives it) equals `path` ignoring case;
+  // when there is none, `newSlot` is entered under `path` and returned.
   template <typename PathOf>
-  size_t Find(std::u16string_view path, PathOf pathOf) const {
-    if (buckets_.empty()) return kNone;
+  size_t FindOrAdd(std::u16string_view path, size_t newSlot, PathOf pathOf) {
     const uint32_t hash = Hash(path);
-    for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
-      const Bucket& bucket = buckets_[at];
-      if (bucket.slotPlusOne == 0) return kNone;
-      const size_t slot = bucket.slotPlusOne - 1;
-      if (bucket.hash == hash && platform::EqualsNoCase(pathOf(slot), path)) return slot;
+    if (!buckets_.empty()) {
+      for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+        const Bucket& bucket = buckets_[at];
+        if (bucket.slotPlusOne == 0) break;
+        const size_t slot = bucket.slotPlusOne - 1;
+        if (bucket.hash == hash && platform::EqualsNoCase(pathOf(slot), path)) return slot;
+      }
     }
-  }
-
-  // Enters `slot` under `path`, which no slot has yet.
-  void Add(std::u16string_view path, size_t slot) {
     if ((count_ + 1) * 2 > buckets_.size()) Grow();
-    Place({Hash(path), static_cast<uint32_t>(slot + 1)});
+    Place({hash, static_cast<uint32_t>(newSlot + 1)});
     ++count_;
+    return newSlot;
   }
 
   void Clear() {

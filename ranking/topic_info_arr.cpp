@@ -97,17 +97,15 @@ CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const s
   if (!orderedByPath) {
     return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
   }
-  const size_t slot = waitingSlots.Find(pathKey, [this](size_t s) -> std::u16string_view { return waiting[s].path; });
-  if (slot != PathSlots::kNone) {
-    waitingSlot = slot;
-    return waiting[slot];
+  const size_t slot =
+      waitingSlots.FindOrAdd(pathKey, waiting.size(), [this](size_t s) -> std::u16string_view { return waiting[s].path; });
+  if (slot == waiting.size()) {
+    // The caller gives the new topic its path before anything looks it up again.
+    waiting.emplace_back();
+    numberOfSlot.push_back(0);
   }
-  // The caller gives the new topic its path before anything looks it up again.
-  waitingSlot = waiting.size();
-  waitingSlots.Add(pathKey, waitingSlot);
-  waiting.emplace_back();
-  numberOfSlot.push_back(0);
-  return waiting.back();
+  waitingSlot = slot;
+  return waiting[slot];
 }
 
 CSRTopicInfo* CSRTopicInfoArr::RememberedTopic(uint64_t topicNumber) {
