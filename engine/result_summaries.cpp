@@ -52,6 +52,10 @@ std::vector<PlacedResult> InStorageOrder(PageDirectory& directory, const std::ve
   return placed;
 }
 
+// How many bytes of body text a summary pass collects before it hands them to the
+// store (after checking that the file is still the version it read).
+constexpr size_t kKeptTextBatchBytes = size_t{1} << 20;
+
 // The summary of one page from its body text: what CHMIntruder::GetSummaryAt gives.
 std::u16string SummaryOf(const KeptBodyText& body, const std::vector<std::u16string>& keywords) {
   return CHMIntruder::BuildSummary(body.text, keywords, CHMIntruder::UsesCharCountSummary(body.lcid));
@@ -124,8 +128,20 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
   CHMFile file;
   if (!file.Open(chmPath, ContainerVerdicts())) return;
   const uint32_t lcid = file.GetLcid();
-  const bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
+  bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
+  // Texts read since the file was last seen unchanged; handed to the store in
+  // batches, so that summarising thousands of pages holds no more than a batch.
   std::vector<std::pair<size_t, BodyTextStore::Text>> read;
+  size_t readBytes = 0;
+  const auto keepRead = [&] {
+    // Kept only when the file did not change while the pages were read.
+    keepTexts = keepTexts && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
+    if (keepTexts) {
+      for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
+    }
+    read.clear();
+    readBytes = 0;
+  };
   PageDirectory directory(file);
   for (const PlacedResult& placed : InStorageOrder(directory, resultIndices, topicPaths)) {
     KeptBodyText body{{}, lcid};
@@ -133,9 +149,9 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
     results[placed.result].summary = SummaryOf(body, summaryKeywords);
     if (!keepTexts) continue;
     body.text.shrink_to_fit();
+    readBytes += body.text.size() * sizeof(char16_t);
     read.emplace_back(placed.result, std::make_shared<const KeptBodyText>(std::move(body)));
+    if (readBytes >= kKeptTextBatchBytes) keepRead();
   }
-  // Kept only when the file did not change while its pages were read.
-  if (!keepTexts || !platform::DescriptorIsVersion(file.GetDescriptor(), *version)) return;
-  for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
+  if (keepTexts) keepRead();
 }
