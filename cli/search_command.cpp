@@ -66,11 +66,6 @@ int RunSearch(const SearchOptions& options) {
   std::string synonymsPath;
   if (!ChooseSynonymsFile(options.synonymsFile, synonymsPath)) return kExitUnusable;
   CHMParser engine;
-  // Setting the help set opens each file, checks it and reads its table of contents,
-  // and the search right after would do all of that again: with file facts kept it
-  // takes the verdicts and topic counts from that first reading (for as long as the
-  // files stay the same).
-  engine.KeepFileFacts(true);
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   if (!PrepareHelpSet(engine)) return kExitUnusable;
   engine.LoadSynonyms(engine.GetChmInfo().lcid, platform::Utf8ToUtf16(synonymsPath));
