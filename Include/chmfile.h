@@ -12,6 +12,7 @@
 #include <chm_lib.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,12 @@ class CheckedContainers;
 // The internal file that holds a CHM file's full-text index.
 inline constexpr std::string_view kFullTextIndexPath = "/$FIftiMain";
 
+class CompressedSectionReader;
+
+// One open CHM file. Not for use by two threads at once.
 class CHMFile {
  public:
-  CHMFile() = default;
+  CHMFile();
   ~CHMFile();
   CHMFile(const CHMFile&) = delete;
   CHMFile& operator=(const CHMFile&) = delete;
@@ -115,6 +119,9 @@ class CHMFile {
   };
 
   bool ReadMetadata();
+  // Our own reader of the compressed section, set up on the first compressed read;
+  // null when the stream is not one it takes, or once it has refused a frame.
+  CompressedSectionReader* SectionReader() const;
   // GetMergeValues, and with `topicCount` GetMergeValuesAndTopicCount.
   bool ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
                         std::optional<int32_t>* topicCount) const;
@@ -132,4 +139,6 @@ class CHMFile {
   std::u16string title;
   uint32_t lcid = 1033;
   ChmContainerFacts containerFacts;
+  mutable std::unique_ptr<CompressedSectionReader> sectionReader;
+  mutable bool sectionReaderTried = false;
 };

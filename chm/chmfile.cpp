@@ -9,6 +9,8 @@
 
 #include "chm/checked_containers.h"
 #include "chm/chm_container_check.h"
+#include "chm/chm_compression_check.h"
+#include "chm/compressed_section_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
@@ -26,6 +28,7 @@ constexpr int kDecompressedBlocksCached = 128;
 
 }  // namespace
 
+CHMFile::CHMFile() = default;
 CHMFile::~CHMFile() { Close(); }
 
 // The file is opened once, and both the container check and chmlib read that open
@@ -73,6 +76,8 @@ void CHMFile::Close() {
   if (_chmFile == nullptr) return;
   chm_close(_chmFile);
   _chmFile = nullptr;
+  sectionReader.reset();
+  sectionReaderTried = false;
   descriptor.Reset();
   containerFacts = ChmContainerFacts();
   chmPath.clear();
@@ -111,11 +116,43 @@ uint64_t CHMFile::RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t
     if (from < unit.start || from >= readable) return 0;
     wanted = std::min(wanted, readable - from);
   }
+  if (unit.space == CHM_COMPRESSED) {
+    if (CompressedSectionReader* reader = SectionReader()) {
+      if (reader->Read(unit.start + start, static_cast<uint8_t*>(buffer), wanted)) return wanted;
+      // A frame our decoder refuses is left to chmlib, as is the rest of the file.
+      sectionReader.reset();
+    }
+  }
   chmUnitInfo copy = unit;
   const LONGINT64 got = chm_retrieve_object(_chmFile, &copy, static_cast<unsigned char*>(buffer),
                                             start, static_cast<LONGINT64>(wanted));
   if (got <= 0) return 0;
   return std::min<uint64_t>(static_cast<uint64_t>(got), wanted);
+}
+
+// chmlib's own decompression is the slower by half; it stays for the streams our
+// reader does not take.
+CompressedSectionReader* CHMFile::SectionReader() const {
+  if (sectionReaderTried) return sectionReader.get();
+  sectionReaderTried = true;
+  chmUnitInfo control{}, resetTable{}, content{};
+  if (!ResolveObject(std::string(kControlDataName), control) || !ResolveObject(std::string(kResetTableName), resetTable) ||
+      !ResolveObject(std::string(kContentName), content)) {
+    return nullptr;
+  }
+  for (const chmUnitInfo* unit : {&control, &resetTable, &content}) {
+    if (unit->space != CHM_UNCOMPRESSED) return nullptr;
+  }
+  const std::string controlBytes = RetrieveBytes(control, 0, control.length);
+  const std::string resetTableBytes = RetrieveBytes(resetTable, 0, resetTable.length);
+  if (controlBytes.size() != control.length || resetTableBytes.size() != resetTable.length) return nullptr;
+  auto layout = CompressedSectionReader::ReadLayout(controlBytes, resetTableBytes, content.length);
+  if (!layout) return nullptr;
+  auto readContent = [this, content](uint64_t offset, uint8_t* into, uint64_t count) {
+    return RetrieveObject(content, into, offset, count);
+  };
+  sectionReader = std::make_unique<CompressedSectionReader>(std::move(*layout), readContent);
+  return sectionReader.get();
 }
 
 std::string CHMFile::RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const {

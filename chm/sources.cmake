@@ -9,8 +9,11 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/chm_directory_chunk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chm_metadata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chmfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compressed_section_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_chunk_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kept_topic_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lzx_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lzx_huffman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/merge_resolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp

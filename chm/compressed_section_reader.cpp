@@ -1,0 +1,173 @@
+#include "chm/compressed_section_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "little_endian.h"
+
+namespace {
+
+constexpr size_t kControlDataMinSize = 0x18;
+constexpr size_t kResetTableHeaderSize = 0x28;
+constexpr uint32_t kResetTableVersion = 2;
+constexpr uint32_t kResetTableEntrySize = 8;
+constexpr uint32_t kControlDataVersionInFrames = 2;
+constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
+// A frame compresses to at most a little more than its own size; the container
+// check holds frames to this as well.
+constexpr uint64_t kMaxCompressedFrame = kFrame + 6144;
+
+// How many frames lie between the stream's reset points, counted as chmlib counts
+// them, so that both readers start over at the same frames; 0 when the control
+// data is not one chmlib decompresses with.
+struct Control {
+  int windowBits = 0;
+  uint32_t framesPerReset = 0;
+};
+
+std::optional<Control> ReadControl(std::string_view bytes) {
+  if (bytes.size() < kControlDataMinSize || bytes.substr(4, 4) != "LZXC") return std::nullopt;
+  uint32_t resetInterval = U32At(bytes, 0x0C);
+  uint32_t windowSize = U32At(bytes, 0x10);
+  const uint32_t windowsPerReset = U32At(bytes, 0x14);
+  if (U32At(bytes, 0x08) == kControlDataVersionInFrames) {
+    if (resetInterval > UINT32_MAX / kFrame || windowSize > UINT32_MAX / kFrame) return std::nullopt;
+    resetInterval *= kFrame;
+    windowSize *= kFrame;
+  }
+  if (!std::has_single_bit(windowSize)) return std::nullopt;
+  const int bits = std::countr_zero(windowSize);
+  if (bits < LzxDecoder::kSmallestWindowBits || bits > LzxDecoder::kLargestWindowBits) return std::nullopt;
+  const uint32_t half = windowSize / 2;
+  if (resetInterval == 0 || resetInterval % half != 0) return std::nullopt;
+  const uint64_t frames = uint64_t{resetInterval / half} * windowsPerReset;
+  if (frames == 0 || frames > UINT32_MAX) return std::nullopt;
+  return Control{bits, static_cast<uint32_t>(frames)};
+}
+
+}  // namespace
+
+std::optional<CompressedSectionReader::Layout> CompressedSectionReader::ReadLayout(std::string_view controlData,
+                                                                                   std::string_view resetTable,
+                                                                                   uint64_t contentLength) {
+  const std::optional<Control> control = ReadControl(controlData);
+  if (!control || resetTable.size() < kResetTableHeaderSize) return std::nullopt;
+  if (U32At(resetTable, 0) != kResetTableVersion || U32At(resetTable, 8) != kResetTableEntrySize) return std::nullopt;
+  const uint64_t frameCount = U32At(resetTable, 4);
+  const uint64_t tableOffset = U32At(resetTable, 0x0C);
+  Layout layout;
+  layout.windowBits = control->windowBits;
+  layout.framesPerReset = control->framesPerReset;
+  layout.uncompressedLength = U64At(resetTable, 0x10);
+  layout.compressedLength = U64At(resetTable, 0x18);
+  if (U64At(resetTable, 0x20) != kFrame || frameCount == 0) return std::nullopt;
+  if (tableOffset > resetTable.size() || frameCount > (resetTable.size() - tableOffset) / kResetTableEntrySize) {
+    return std::nullopt;
+  }
+  if (layout.compressedLength > contentLength || layout.uncompressedLength > frameCount * kFrame) return std::nullopt;
+  layout.frameStarts.resize(frameCount);
+  uint64_t previous = 0;
+  for (uint64_t i = 0; i < frameCount; ++i) {
+    const uint64_t start = U64At(resetTable, tableOffset + i * kResetTableEntrySize);
+    if (start < previous || start > layout.compressedLength) return std::nullopt;
+    layout.frameStarts[i] = previous = start;
+  }
+  return layout;
+}
+
+CompressedSectionReader::CompressedSectionReader(Layout layout, ContentReader content)
+    : layout_(std::move(layout)),
+      content_(std::move(content)),
+      decoder_(std::make_unique<LzxDecoder>(layout_.windowBits)) {
+  // Slots are never moved: lastFound_ points into them.
+  kept_.reserve(kFramesKept);
+}
+
+bool CompressedSectionReader::Read(uint64_t start, uint8_t* into, uint64_t count) {
+  if (start > layout_.uncompressedLength || count > layout_.uncompressedLength - start) return false;
+  while (count > 0) {
+    const KeptFrame* frame = Frame(start / kFrame);
+    const uint64_t within = start % kFrame;
+    if (frame == nullptr || within >= frame->length) return false;
+    const uint64_t n = std::min<uint64_t>(count, frame->length - within);
+    std::memcpy(into, frame->bytes.get() + within, n);
+    into += n;
+    start += n;
+    count -= n;
+  }
+  return true;
+}
+
+const CompressedSectionReader::KeptFrame* CompressedSectionReader::Frame(uint64_t frame) {
+  if (lastFound_ != nullptr && lastFound_->frame == frame) {
+    lastFound_->lastUse = ++uses_;
+    return lastFound_;
+  }
+  if (const auto found = slotOfFrame_.find(frame); found != slotOfFrame_.end()) {
+    KeptFrame& kept = kept_[found->second];
+    kept.lastUse = ++uses_;
+    return lastFound_ = &kept;
+  }
+  if (frame >= layout_.frameStarts.size()) return nullptr;
+  const uint64_t resetPoint = frame - frame % layout_.framesPerReset;
+  // Going on from the frame before is possible only when the decoder has just
+  // decoded it and no reset point lies in between.
+  const bool goesOn = decoderNext_ == frame && frame != resetPoint;
+  return lastFound_ = DecodeFrames(goesOn ? frame : resetPoint, frame);
+}
+
+CompressedSectionReader::KeptFrame* CompressedSectionReader::DecodeFrames(uint64_t first, uint64_t last) {
+  if (first % layout_.framesPerReset == 0) decoder_->Reset();
+  decoderNext_.reset();
+  const uint64_t frameCount = layout_.frameStarts.size();
+  KeptFrame* decoded = nullptr;
+  for (uint64_t frame = first; frame <= last; ++frame) {
+    const uint64_t begin = layout_.frameStarts[frame];
+    const uint64_t end = frame + 1 < frameCount ? layout_.frameStarts[frame + 1] : layout_.compressedLength;
+    const uint32_t length = FrameLength(frame);
+    if (end - begin > kMaxCompressedFrame || length == 0) return nullptr;
+    compressed_.resize(end - begin);
+    if (content_(begin, compressed_.data(), compressed_.size()) != compressed_.size()) return nullptr;
+    // The reset table may end with an entry for the end of the stream: the last
+    // frame is the one holding the section's last byte.
+    const bool lastFrame = (frame + 1) * kFrame >= layout_.uncompressedLength;
+    const auto result = decoder_->DecodeFrame(compressed_, length, lastFrame);
+    if (result != LzxDecoder::FrameResult::kDecoded) return nullptr;
+    decoded = &SlotFor(frame);
+    const std::span<const uint8_t> bytes = decoder_->Frame();
+    std::memcpy(decoded->bytes.get(), bytes.data(), bytes.size());
+    decoded->length = static_cast<uint32_t>(bytes.size());
+    decoderNext_ = frame + 1;
+  }
+  return decoded;
+}
+
+CompressedSectionReader::KeptFrame& CompressedSectionReader::SlotFor(uint64_t frame) {
+  size_t slot;
+  if (const auto found = slotOfFrame_.find(frame); found != slotOfFrame_.end()) {
+    slot = found->second;
+  } else if (kept_.size() < kFramesKept) {
+    slot = kept_.size();
+    kept_.push_back(KeptFrame{frame, 0, std::make_unique_for_overwrite<uint8_t[]>(kFrame), 0});
+    slotOfFrame_.emplace(frame, slot);
+  } else {
+    slot = static_cast<size_t>(std::min_element(kept_.begin(), kept_.end(),
+                                                [](const KeptFrame& a, const KeptFrame& b) {
+                                                  return a.lastUse < b.lastUse;
+                                                }) -
+                               kept_.begin());
+    if (lastFound_ == &kept_[slot]) lastFound_ = nullptr;
+    slotOfFrame_.erase(kept_[slot].frame);
+    kept_[slot].frame = frame;
+    slotOfFrame_.emplace(frame, slot);
+  }
+  kept_[slot].lastUse = ++uses_;
+  return kept_[slot];
+}
+
+uint32_t CompressedSectionReader::FrameLength(uint64_t frame) const {
+  const uint64_t start = frame * kFrame;
+  if (start >= layout_.uncompressedLength) return 0;
+  return static_cast<uint32_t>(std::min(kFrame, layout_.uncompressedLength - start));
+}
