@@ -190,52 +190,67 @@ bool LzxDecoder::ReadLengths(LzxBitReader& bits, std::span<uint8_t> lengths) {
   return true;
 }
 
-bool LzxDecoder::DecodeSymbols(LzxBitReader& bits, uint32_t position, uint32_t count, bool mayCut) {
-  uint8_t* const window = buffer_.data();
-  const uint32_t end = position + count;
-  const bool aligned = blockType_ == kAligned;
-  while (position < end) {
-    bits.Refill();
-    const uint32_t symbol = mainTree_.Decode(bits);
-    if (symbol < kMainTreeBase) {
-      window[position++] = static_cast<uint8_t>(symbol);
-      continue;
-    }
-    if (symbol == LzxHuffmanCode::kNoSymbol) return false;
-    const uint32_t lengthHeader = (symbol - kMainTreeBase) & 7;
-    const uint32_t slot = (symbol - kMainTreeBase) >> 3;
-    uint32_t length = lengthHeader + kMinMatch;
-    if (lengthHeader == kPrimaryLengths) {
-      const uint32_t extra = lengthTree_.Decode(bits);
-      if (extra == LzxHuffmanCode::kNoSymbol) return false;
-      length += extra;
-    }
-    uint32_t offset;
-    if (slot < 3) {
-      offset = repeated_[slot];
-      repeated_[slot] = repeated_[0];
-      repeated_[0] = offset;
-    } else {
-      const int extraBits = kSlots.extraBits[slot];
-      uint32_t formatted = kSlots.base[slot];
-      if (aligned && extraBits >= 3) {
-        formatted += bits.Take(extraBits - 3) << 3;
-        bits.Refill();
-        const uint32_t low = alignedTree_.Decode(bits);
-        if (low == LzxHuffmanCode::kNoSymbol) return false;
-        formatted += low;
-      } else {
-        formatted += bits.Take(extraBits);
+bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t count, bool mayCut) {
+  // Local copies of the bit reader and the repeated offsets: the window's byte
+  // stores could alias the members, which would then be reloaded at every symbol.
+  LzxBitReader bits = stream;
+  uint32_t r0 = repeated_[0], r1 = repeated_[1], r2 = repeated_[2];
+  const bool decoded = [&] {
+    uint8_t* const window = buffer_.data();
+    const uint32_t end = position + count;
+    const bool aligned = blockType_ == kAligned;
+    while (position < end) {
+      bits.Refill();
+      const uint32_t symbol = mainTree_.Decode(bits);
+      if (symbol < kMainTreeBase) {
+        window[position++] = static_cast<uint8_t>(symbol);
+        continue;
       }
-      offset = formatted - 2;
-      repeated_[2] = repeated_[1];
-      repeated_[1] = repeated_[0];
-      repeated_[0] = offset;
+      if (symbol == LzxHuffmanCode::kNoSymbol) return false;
+      const uint32_t lengthHeader = (symbol - kMainTreeBase) & 7;
+      const uint32_t slot = (symbol - kMainTreeBase) >> 3;
+      uint32_t length = lengthHeader + kMinMatch;
+      if (lengthHeader == kPrimaryLengths) {
+        const uint32_t extra = lengthTree_.Decode(bits);
+        if (extra == LzxHuffmanCode::kNoSymbol) return false;
+        length += extra;
+      }
+      uint32_t offset;
+      if (slot == 0) {
+        offset = r0;
+      } else if (slot == 1) {
+        offset = r1;
+        r1 = r0;
+        r0 = offset;
+      } else if (slot == 2) {
+        offset = r2;
+        r2 = r0;
+        r0 = offset;
+      } else {
+        const int extraBits = kSlots.extraBits[slot];
+        uint32_t formatted = kSlots.base[slot];
+        if (aligned && extraBits >= 3) {
+          formatted += bits.Take(extraBits - 3) << 3;
+          bits.Refill();
+          const uint32_t low = alignedTree_.Decode(bits);
+          if (low == LzxHuffmanCode::kNoSymbol) return false;
+          formatted += low;
+        } else {
+          formatted += bits.Take(extraBits);
+        }
+        offset = formatted - 2;
+        r2 = r1;
+        r1 = r0;
+        r0 = offset;
+      }
+      if (!CopyMatch(position, end, offset, length, mayCut)) return false;
+      position = std::min(position + length, end);
     }
-    if (!CopyMatch(position, end, offset, length, mayCut)) return false;
-    position = std::min(position + length, end);
-  }
-  return !bits.Overran();
+    return !bits.Overran();
+  }();
+  stream = bits;
+  repeated_ = {r0, r1, r2};
+  return decoded;
 }
 
 bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t offset, uint32_t length, bool mayCut) {

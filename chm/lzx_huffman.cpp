@@ -53,15 +53,11 @@ bool LzxHuffmanCode::Build(std::span<const uint8_t> lengths) {
   return true;
 }
 
-uint32_t LzxHuffmanCode::DecodeLong(LzxBitReader& bits) const {
-  const uint32_t next = bits.Peek(kMaxCodeBits);
+LzxHuffmanCode::Entry LzxHuffmanCode::DecodeLong(uint32_t next) const {
   for (int length = tableBits_ + 1; length <= kMaxCodeBits; ++length) {
     const uint32_t code = next >> (kMaxCodeBits - length);
     const uint32_t offset = code - firstCode_[length];
-    if (offset < count_[length]) {
-      bits.Skip(length);
-      return sorted_[firstIndex_[length] + offset];
-    }
+    if (offset < count_[length]) return Entry{sorted_[firstIndex_[length] + offset], static_cast<uint8_t>(length)};
   }
-  return kNoSymbol;
+  return Entry{};
 }

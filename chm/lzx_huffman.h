@@ -33,7 +33,10 @@ class LzxHuffmanCode {
       bits.Skip(entry.length);
       return entry.symbol;
     }
-    return DecodeLong(bits);
+    const Entry longer = DecodeLong(bits.Peek(kMaxCodeBits));
+    if (longer.length == 0) return kNoSymbol;
+    bits.Skip(longer.length);
+    return longer.symbol;
   }
 
  private:
@@ -42,7 +45,10 @@ class LzxHuffmanCode {
     uint8_t length = 0;  // 0: the code is longer than the table, or there is none
   };
 
-  uint32_t DecodeLong(LzxBitReader& bits) const;
+  // The code longer than the table that `next` (the next kMaxCodeBits bits) begins;
+  // length 0 when none. It takes the bits by value, so that a decoder's bit reader
+  // never has its address taken and can live in registers.
+  Entry DecodeLong(uint32_t next) const;
 
   int tableBits_;
   std::vector<Entry> table_;
