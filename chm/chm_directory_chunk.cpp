@@ -3,6 +3,8 @@
 #include <chm_lib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include "little_endian.h"
 
@@ -84,7 +86,16 @@ int CompareChmNames(std::string_view left, std::string_view right) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
   };
   const size_t common = std::min(left.size(), right.size());
-  for (size_t i = 0; i < common; ++i) {
+  // Names in one directory share long prefixes: bytes that are equal as they stand
+  // are equal folded too, so they are passed over eight at a time.
+  size_t i = 0;
+  for (; common - i >= 8; i += 8) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, left.data() + i, sizeof a);
+    std::memcpy(&b, right.data() + i, sizeof b);
+    if (a != b) break;
+  }
+  for (; i < common; ++i) {
     const unsigned char a = fold(left[i]);
     const unsigned char b = fold(right[i]);
     if (a != b) return a < b ? -1 : 1;
