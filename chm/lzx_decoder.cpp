@@ -199,9 +199,15 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
     uint8_t* const window = buffer_.data();
     const uint32_t end = position + count;
     const bool aligned = blockType_ == kAligned;
+    const LzxHuffmanCode::Reader mainTree = mainTree_.View();
+    const LzxHuffmanCode::Reader lengthTree = lengthTree_.View();
+    const LzxHuffmanCode::Reader alignedTree = alignedTree_.View();
+    // A match reaches back only into bytes decoded since the reset point that the
+    // buffer still holds.
+    const uint32_t historyStart = static_cast<uint32_t>(position_ - std::min<uint64_t>(sinceReset_, position_));
     while (position < end) {
       bits.Refill();
-      const uint32_t symbol = mainTree_.Decode(bits);
+      const uint32_t symbol = mainTree.Decode(bits);
       if (symbol < kMainTreeBase) {
         window[position++] = static_cast<uint8_t>(symbol);
         continue;
@@ -211,7 +217,7 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
       const uint32_t slot = (symbol - kMainTreeBase) >> 3;
       uint32_t length = lengthHeader + kMinMatch;
       if (lengthHeader == kPrimaryLengths) {
-        const uint32_t extra = lengthTree_.Decode(bits);
+        const uint32_t extra = lengthTree.Decode(bits);
         if (extra == LzxHuffmanCode::kNoSymbol) return false;
         length += extra;
       }
@@ -232,7 +238,7 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
         if (aligned && extraBits >= 3) {
           formatted += bits.Take(extraBits - 3) << 3;
           bits.Refill();
-          const uint32_t low = alignedTree_.Decode(bits);
+          const uint32_t low = alignedTree.Decode(bits);
           if (low == LzxHuffmanCode::kNoSymbol) return false;
           formatted += low;
         } else {
@@ -243,7 +249,7 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
         r1 = r0;
         r0 = offset;
       }
-      if (!CopyMatch(position, end, offset, length, mayCut)) return false;
+      if (!CopyMatch(position, end, historyStart, offset, length, mayCut)) return false;
       position = std::min(position + length, end);
     }
     return !bits.Overran();
@@ -253,21 +259,23 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
   return decoded;
 }
 
-bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t offset, uint32_t length, bool mayCut) {
+bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t historyStart, uint32_t offset, uint32_t length,
+                           bool mayCut) {
   if (length > end - position) {
     if (!mayCut) return false;
     length = end - position;
   }
-  // A match reaches back only into bytes decoded since the reset point, and no
-  // further than the window holds.
-  const uint64_t decoded = sinceReset_ + (position - position_);
-  if (offset == 0 || offset > decoded || offset > windowSize_ || offset > position) return false;
+  // Not before the history, nor beyond the window's reach (offset 0 wraps round).
+  if (offset - 1 >= position - historyStart || offset > windowSize_) return false;
   uint8_t* const to = buffer_.data() + position;
   const uint8_t* from = to - offset;
   if (offset >= 16) {
     // Whole 16-byte pieces, each read before it is overwritten; the last may run up
-    // to 15 bytes past the match, into bytes the stream has yet to write.
-    for (uint32_t i = 0; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+    // to 31 bytes past the match, into bytes the stream has yet to write. Most
+    // matches are short: two pieces without a loop cover them.
+    std::memcpy(to, from, 16);
+    std::memcpy(to + 16, from + 16, 16);
+    for (uint32_t i = 32; i < length; i += 16) std::memcpy(to + i, from + i, 16);
     return true;
   }
   // A short offset repeats the bytes it has just written.

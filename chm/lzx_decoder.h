@@ -59,7 +59,10 @@ class LzxDecoder {
   // Decodes `count` bytes of the current verbatim or aligned block at `position`;
   // `mayCut` lets the last match run past them, cut off.
   bool DecodeSymbols(LzxBitReader& bits, uint32_t position, uint32_t count, bool mayCut);
-  bool CopyMatch(uint32_t position, uint32_t end, uint32_t offset, uint32_t length, bool mayCut);
+  // Copies a match to `position`, where bytes from `historyStart` on may be
+  // referred to.
+  bool CopyMatch(uint32_t position, uint32_t end, uint32_t historyStart, uint32_t offset, uint32_t length,
+                 bool mayCut);
 
   // Moves the last window's worth of history to the buffer's start when the next
   // frame would not fit after it.
@@ -85,8 +88,10 @@ class LzxDecoder {
 
   std::array<uint8_t, kMainTreeBase + 8 * kMaxPositionSlots> mainLengths_{};
   std::array<uint8_t, kLengthSymbols> lengthLengths_{};
-  LzxHuffmanCode mainTree_{11};
-  LzxHuffmanCode lengthTree_{10};
+  // Table sizes: most codes of each tree are looked up at once, and the tables are
+  // small enough that filling them for every block stays cheap.
+  LzxHuffmanCode mainTree_{10};
+  LzxHuffmanCode lengthTree_{8};
   LzxHuffmanCode alignedTree_{7};
-  LzxHuffmanCode pretree_{8};
+  LzxHuffmanCode pretree_{6};
 };

@@ -27,23 +27,41 @@ class LzxHuffmanCode {
 
   // The symbol the next bits begin, consuming its code; kNoSymbol, consuming
   // nothing, when they begin none. The reader must hold kMaxCodeBits bits.
-  uint32_t Decode(LzxBitReader& bits) const {
-    const Entry entry = table_[bits.Peek(tableBits_)];
-    if (entry.length != 0) {
-      bits.Skip(entry.length);
-      return entry.symbol;
-    }
-    const Entry longer = DecodeLong(bits.Peek(kMaxCodeBits));
-    if (longer.length == 0) return kNoSymbol;
-    bits.Skip(longer.length);
-    return longer.symbol;
-  }
+  uint32_t Decode(LzxBitReader& bits) const { return View().Decode(bits); }
 
  private:
   struct Entry {
     uint16_t symbol = 0;
     uint8_t length = 0;  // 0: the code is longer than the table, or there is none
   };
+
+ public:
+  // The code as a decoding loop holds it: the table's address and size in locals,
+  // which a store into the decoded bytes (an unsigned char, which may alias
+  // anything) does not make the compiler load again.
+  class Reader {
+   public:
+    explicit Reader(const LzxHuffmanCode& code) : table_(code.table_.data()), tableBits_(code.tableBits_), code_(code) {}
+    uint32_t Decode(LzxBitReader& bits) const {
+      const Entry entry = table_[bits.Peek(tableBits_)];
+      if (entry.length != 0) {
+        bits.Skip(entry.length);
+        return entry.symbol;
+      }
+      const Entry longer = code_.DecodeLong(bits.Peek(kMaxCodeBits));
+      if (longer.length == 0) return kNoSymbol;
+      bits.Skip(longer.length);
+      return longer.symbol;
+    }
+
+   private:
+    const Entry* table_;
+    int tableBits_;
+    const LzxHuffmanCode& code_;
+  };
+  Reader View() const { return Reader(*this); }
+
+ private:
 
   // The code longer than the table that `next` (the next kMaxCodeBits bits) begins;
   // length 0 when none. It takes the bits by value, so that a decoder's bit reader
