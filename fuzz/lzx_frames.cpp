@@ -31,7 +31,6 @@ namespace {
 // Eight frames of up to 32 KiB compress to a little more than 256 KiB at worst.
 constexpr size_t kMaxInputBytes = 300 * 1024;
 constexpr size_t kMaxFrames = 8;
-constexpr size_t kFrameLengthBytes = 2;
 constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
 constexpr int kReads = 12;
 
@@ -145,7 +144,7 @@ void ReadThroughSection(const Switches& switches, uint8_t planSeed, const std::v
   CompressedSectionReader reader(std::move(section.layout), [&content](uint64_t offset, uint8_t* into, uint64_t count) {
     if (offset > content.size()) return uint64_t{0};
     const uint64_t n = std::min<uint64_t>(count, content.size() - offset);
-    std::memcpy(into, content.data() + offset, n);
+    if (n > 0) std::memcpy(into, content.data() + offset, n);  // an empty frame comes with no buffer
     return n;
   });
 

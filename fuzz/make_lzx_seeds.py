@@ -37,6 +37,121 @@ def page(number, rng):
             + "\n".join(lines) + "\n</body></html>\n")
 
 
+class StreamWriter:
+    """Writes LZX blocks bit by bit, for block kinds a help compiler does not make.
+
+    Main-tree codes are all 9 bits (window bits 16: 512 main symbols), aligned codes
+    3 bits and there is no length tree, so matches are 2 to 8 bytes long."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.word = 0
+        self.used = 0
+        self.previous = [0] * 512
+        self.decoded = 0  # bytes the blocks written so far decode to
+
+    def bits(self, value, count):
+        for i in range(count - 1, -1, -1):
+            self.word = ((self.word << 1) | ((value >> i) & 1)) & 0xFFFF
+            self.used += 1
+            if self.used == 16:
+                self.out += struct.pack("<H", self.word)
+                self.word = self.used = 0
+
+    def block_header(self, kind, size):
+        self.bits(kind, 3)
+        self.bits(size >> 8, 16)
+        self.bits(size & 0xFF, 8)
+
+    def uncompressed(self, data, offsets=(1, 1, 1)):
+        self.block_header(3, len(data))
+        self.bits(0, 16 if self.used == 0 else 16 - self.used)
+        self.out += struct.pack("<3I", *offsets) + data + (b"\0" if len(data) % 2 else b"")
+        self.decoded += len(data)
+
+    def lengths(self, first, last, length):
+        # A pretree of two one-bit codes: "no change" and the change to `length`.
+        change = (self.previous[first] + 17 - length) % 17
+        for symbol in range(20):
+            self.bits(1 if symbol == 0 or symbol == (change or 1) else 0, 4)
+        for i in range(first, last):
+            self.bits(1 if change else 0, 1)
+            self.previous[i] = length
+
+    def compressed_header(self, kind, size):
+        self.block_header(kind, size)
+        if kind == 2:
+            for _ in range(8):
+                self.bits(3, 3)
+        self.lengths(0, 256, 9)
+        self.lengths(256, 512, 9)
+        for symbol in range(20):
+            self.bits(1 if symbol < 2 else 0, 4)
+        for _ in range(249):
+            self.bits(0, 1)
+
+    def literals(self, data):
+        for byte in data:
+            self.bits(byte, 9)
+        self.decoded += len(data)
+
+    @staticmethod
+    def extra_bits(slot):
+        return 0 if slot < 4 else min(slot // 2 - 1, 17)
+
+    def match(self, length, offset, aligned=False):
+        formatted = offset + 2
+        bases = [0]
+        for s in range(32):
+            bases.append(bases[-1] + (1 << self.extra_bits(s)))
+        slot = 3
+        while slot + 1 < 32 and bases[slot + 1] <= formatted:
+            slot += 1
+        self.bits(256 + slot * 8 + length - 2, 9)
+        extra = self.extra_bits(slot)
+        value = formatted - bases[slot]
+        if aligned and extra >= 3:
+            self.bits(value >> 3, extra - 3)
+            self.bits(value & 7, 3)
+        else:
+            self.bits(value, extra)
+        self.decoded += length
+
+    def repeated(self, length, slot):
+        self.bits(256 + slot * 8 + length - 2, 9)
+        self.decoded += length
+
+    def end_frame(self):
+        if self.used:
+            self.bits(0, 16 - self.used)
+        frame, self.out = bytes(self.out), bytearray()
+        return frame
+
+
+def written_blocks():
+    """Two frames of uncompressed, aligned-offset and verbatim blocks, with matches
+    at repeated and far offsets; the second frame goes on from the first's window."""
+    writer = StreamWriter()
+    writer.bits(0, 1)  # no x86 call translation
+    writer.uncompressed(b"Raw bytes, odd count.", offsets=(3, 7, 11))
+    text = b"aligned offsets repeat themselves; "
+    writer.compressed_header(2, len(text) + 8 + 7 + 5 + 6)
+    writer.literals(text)
+    writer.match(8, 20, aligned=True)
+    writer.match(7, 30, aligned=True)
+    writer.repeated(5, 0)
+    writer.match(6, 3)
+    first_length = writer.decoded
+    first = writer.end_frame()
+    writer.decoded = 0
+    more = b"verbatim literals "
+    writer.compressed_header(1, len(more) + 8 + 4)
+    writer.literals(more)
+    writer.match(8, first_length + 10)
+    writer.repeated(4, 1)
+    return [(first_length, first), (writer.decoded, writer.end_frame())]
+
+
 def compile_help(folder):
     rng = random.Random(2024)
     names = [f"t{i}.htm" for i in range(12)]
@@ -128,6 +243,7 @@ def main():
         "later_reset_point": seed(window_bits, per_reset, frames[per_reset:per_reset + 2], cut_last=True),
         "stream_end_section": seed(window_bits, per_reset, frames[last_reset:], section_reader=True, plan=42),
         "reset_every_frame": seed(window_bits, 1, frames[:3], section_reader=True, plan=3),
+        "written_blocks": seed(16, 2, written_blocks(), cut_last=True),
     }
     os.makedirs(OUT, exist_ok=True)
     for name in os.listdir(OUT):
