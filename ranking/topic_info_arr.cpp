@@ -25,15 +25,20 @@ void SortByKey(std::vector<std::pair<const std::u16string*, size_t>>& order) {
   std::string bytes(total, '\0');
   std::vector<std::string_view> keys;
   keys.reserve(order.size());
+  // Written through a plain pointer from a plain source: stores into a std::string
+  // would make the compiler reload both strings' data at every byte.
+  char* const out = bytes.data();
   size_t at = 0;
   for (const auto& entry : order) {
-    const size_t begin = at;
-    for (const char16_t path : *entry.first) {
-      const char16_t c = platform::ToLowerAscii(path);
-      bytes[at++] = static_cast<char>(c >> 8);
-      bytes[at++] = static_cast<char>(c & 0xFF);
+    const char16_t* const path = entry.first->data();
+    const size_t length = entry.first->size();
+    for (size_t i = 0; i < length; ++i) {
+      const char16_t c = platform::ToLowerAscii(path[i]);
+      out[at + 2 * i] = static_cast<char>(c >> 8);
+      out[at + 2 * i + 1] = static_cast<char>(c & 0xFF);
     }
-    keys.emplace_back(bytes.data() + begin, at - begin);
+    keys.emplace_back(out + at, 2 * length);
+    at += 2 * length;
   }
   const auto less = [&](size_t a, size_t b) { return keys[a] < keys[b]; };
   std::vector<size_t> positions(order.size());
