@@ -5,7 +5,7 @@
 namespace {
 
 size_t BytesOf(const ResolvedTopic& topic) {
-  return sizeof(ResolvedTopic) + (topic.title.capacity() + topic.path.capacity() + topic.pathKey.capacity()) * sizeof(char16_t);
+  return sizeof(ResolvedTopic) + (topic.title.capacity() + topic.path.capacity()) * sizeof(char16_t);
 }
 
 }  // namespace

@@ -168,6 +168,5 @@ bool TopicTables::ReadTopic(uint64_t topic, ResolvedTopic& resolved) {
 
   const std::string_view titleBytes = strings_.Read(titleOffset, kMaxStringBytes, spill_);
   resolved.title = titleBytes.empty() ? std::u16string(kUntitled) : file_->DecodeText(LeadingString(titleBytes));
-  resolved.pathKey = platform::ToLower(resolved.path);
   return true;
 }

@@ -32,7 +32,7 @@ bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables&
     if (!reader.Next(topic, deltas)) return false;
     const ResolvedTopic* resolved = tables.Resolve(topic);
     if (resolved == nullptr) return false;
-    topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, resolved->pathKey, slot.index,
+    topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, slot.index,
                                       slot.count, list.titleWord, deltas);
   }
   return true;

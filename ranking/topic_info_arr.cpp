@@ -92,8 +92,7 @@ int32_t CSRTopicInfoArr::GetCount() const {
   return static_cast<int32_t>(topics.size());
 }
 
-CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const std::u16string& pathKey,
-                                             size_t& waitingSlot) {
+CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, size_t& waitingSlot) {
   waitingSlot = kNotWaiting;
   if (!orderedByPath) Settle();
   bool found = false;
@@ -103,7 +102,7 @@ CSRTopicInfo& CSRTopicInfoArr::TopicToRecord(const std::u16string& path, const s
     return *topics.insert(topics.begin() + static_cast<std::ptrdiff_t>(at), CSRTopicInfo{});
   }
   const size_t slot =
-      waitingSlots.FindOrAdd(pathKey, waiting.size(), [this](size_t s) -> std::u16string_view { return waiting[s].path; });
+      waitingSlots.FindOrAdd(path, waiting.size(), [this](size_t s) -> std::u16string_view { return waiting[s].path; });
   if (slot == waiting.size()) {
     // The caller gives the new topic its path before anything looks it up again.
     waiting.emplace_back();
@@ -214,19 +213,11 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, cons
                                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                                std::span<const uint16_t> deltas) {
   if (title.empty() || path.empty()) return;
-  RecordKeywordOccurrences(title, path, platform::ToLower(path), keywordIndex, keywordCount, titleWord, deltas);
-}
-
-void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
-                                               const std::u16string& pathKey, int32_t keywordIndex,
-                                               int32_t keywordCount, bool titleWord,
-                                               std::span<const uint16_t> deltas) {
-  if (title.empty() || path.empty()) return;
   if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
   // Updated in place: the same as copying the element out, changing it and
   // putting it back, without copying its positions for every list.
   size_t waitingSlot = kNotWaiting;
-  CSRTopicInfo& topic = TopicToRecord(path, pathKey, waitingSlot);
+  CSRTopicInfo& topic = TopicToRecord(path, waitingSlot);
   TakeStrings(topic, title, path);
   // These strings are no topic number's any more.
   if (waitingSlot != kNotWaiting) numberOfSlot[waitingSlot] = 0;
@@ -234,15 +225,15 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(const std::u16string& title, cons
 }
 
 void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, const std::u16string& title,
-                                               const std::u16string& path, const std::u16string& pathKey,
-                                               int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                               const std::u16string& path, int32_t keywordIndex,
+                                               int32_t keywordCount, bool titleWord,
                                                std::span<const uint16_t> deltas) {
   if (title.empty() || path.empty()) return;
   if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
   CSRTopicInfo* topic = RememberedTopic(topicNumber);
   if (topic == nullptr) {
     size_t waitingSlot = kNotWaiting;
-    topic = &TopicToRecord(path, pathKey, waitingSlot);
+    topic = &TopicToRecord(path, waitingSlot);
     TakeStrings(*topic, title, path);
     Remember(topicNumber, waitingSlot);
   }

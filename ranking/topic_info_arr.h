@@ -62,18 +62,13 @@ class CSRTopicInfoArr {
   void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
                                 int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                 std::span<const uint16_t> deltas);
-  // The same, for a reader that has the path lower-cased (A-Z) already: `pathKey`
-  // must be that form of `path`.
-  void RecordKeywordOccurrences(const std::u16string& title, const std::u16string& path,
-                                const std::u16string& pathKey, int32_t keywordIndex, int32_t keywordCount,
-                                bool titleWord, std::span<const uint16_t> deltas);
-  // The same again, for a reader that knows each topic by its number in the file's
+  // The same, for a reader that knows each topic by its number in the file's
   // topic table: `topicNumber` must come with the same title and path every time
   // while the set is filled. A prefix leads to the same topic through many words;
   // met again under its number, the topic is found without comparing paths.
   void RecordKeywordOccurrences(uint64_t topicNumber, const std::u16string& title, const std::u16string& path,
-                                const std::u16string& pathKey, int32_t keywordIndex, int32_t keywordCount,
-                                bool titleWord, std::span<const uint16_t> deltas);
+                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                std::span<const uint16_t> deltas);
 
   const std::vector<CSRTopicInfo>& Topics() const;
   // The elements, for passes that change them where they stand. Such a pass must
@@ -84,7 +79,7 @@ class CSRTopicInfoArr {
   // The element RecordKeywordOccurrences updates: found by path, or a fresh one
   // (waiting to be merged while the order holds).
   // `waitingSlot` is set to the element's place in `waiting`, or to kNotWaiting.
-  CSRTopicInfo& TopicToRecord(const std::u16string& path, const std::u16string& pathKey, size_t& waitingSlot);
+  CSRTopicInfo& TopicToRecord(const std::u16string& path, size_t& waitingSlot);
   // The waiting element whose strings topic number `topicNumber` gave last, if any.
   CSRTopicInfo* RememberedTopic(uint64_t topicNumber);
   void Remember(uint64_t topicNumber, size_t waitingSlot);

@@ -77,7 +77,6 @@ size_t ExpectSameTopics(const std::filesystem::path& chm, uint32_t seed, Keeping
     ++resolved;
     EXPECT_EQ(got->title, title) << "topic " << topic;
     EXPECT_EQ(got->path, path) << "topic " << topic;
-    EXPECT_EQ(got->pathKey, platform::ToLower(path)) << "topic " << topic;
   }
   return resolved;
 }

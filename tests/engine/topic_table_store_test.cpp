@@ -47,7 +47,7 @@ void RewriteKeepingModificationTime(const fs::path& path, const std::string& byt
 KeptTopicTables Additions(size_t pieceBytes, const std::vector<uint64_t>& topics = {}) {
   KeptTopicTables search;
   search.AddPiece(TablePieceKey{1, 0, pieceBytes, 0}, std::make_shared<const std::string>(pieceBytes, 'p'));
-  for (const uint64_t topic : topics) search.AddTopic(topic, {u"Title", u"Path.htm", u"path.htm"});
+  for (const uint64_t topic : topics) search.AddTopic(topic, {u"Title", u"Path.htm"});
   return search;
 }
 

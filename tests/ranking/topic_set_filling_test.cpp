@@ -111,16 +111,11 @@ TEST(TopicSetFilling, SameAsOneInsertionAtATime) {
       for (uint16_t& delta : deltas) {
         delta = static_cast<uint16_t>(random() % 3 == 0 ? 65000 + random() % 600 : random() % 9);
       }
-      switch (random() % 3) {
-        case 0: set.RecordKeywordOccurrences(title, path, keywordIndex, keywordCount, titleWord, deltas); break;
-        case 1:
-          set.RecordKeywordOccurrences(title, path, platform::ToLower(path), keywordIndex, keywordCount, titleWord,
-                                       deltas);
-          break;
-        default:
-          set.RecordKeywordOccurrences(NumberOf(numbers, title, path), title, path, platform::ToLower(path),
-                                       keywordIndex, keywordCount, titleWord, deltas);
-          break;
+      if (random() % 2 == 0) {
+        set.RecordKeywordOccurrences(title, path, keywordIndex, keywordCount, titleWord, deltas);
+      } else {
+        set.RecordKeywordOccurrences(NumberOf(numbers, title, path), title, path, keywordIndex, keywordCount,
+                                     titleWord, deltas);
       }
       expected.Record(title, path, keywordIndex, keywordCount, titleWord, deltas);
       // Reads between recordings merge what waits; now and then an element is given
