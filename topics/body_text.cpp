@@ -153,15 +153,17 @@ Body BodyOf(std::u16string_view text) {
 
 }  // namespace
 
-bool CHMIntruder::ExtractBodyText(std::u16string& text) {
-  const Body body = BodyOf(text);
+bool CHMIntruder::ExtractBodyText(std::u16string& text) { return ExtractBodyText(std::u16string_view(text), text); }
+
+bool CHMIntruder::ExtractBodyText(std::u16string_view page, std::u16string& lines) {
+  const Body body = BodyOf(page);
   if (body.text.empty()) return false;
   BodyTextStream stream;
   stream.Run(body.text, body.mayHoldBlocks);
   // A removal step that leaves nothing leaves nothing to the steps after it either,
   // so "no line" also stands for every earlier step that left nothing.
-  std::u16string lines = stream.TakeLines();
-  if (lines.empty()) return false;
-  text = std::move(lines);
+  std::u16string kept = stream.TakeLines();
+  if (kept.empty()) return false;
+  lines = std::move(kept);
   return true;
 }

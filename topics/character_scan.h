@@ -93,6 +93,32 @@ inline size_t FirstByte(Bytes bytes) {
 }
 #endif
 
+// Sixteen characters scanned as one block: a bit for each of them, the first
+// character in the lowest bit.
+constexpr size_t kBlockCount = 16;
+using BlockBits = uint32_t;
+
+// The bits of the sixteen characters from `at` that equal the ASCII characters `a`
+// and `b`, found together so that the block is loaded once for both.
+inline void EqualBlockBits(std::u16string_view text, size_t at, char16_t a, char16_t b, BlockBits& bitsA,
+                           BlockBits& bitsB) {
+#if defined(__SSE2__)
+  const Bytes bytes = BytesAt(text, at);
+  bitsA = static_cast<BlockBits>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualBytes(bytes, a))));
+  bitsB = static_cast<BlockBits>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualBytes(bytes, b))));
+#else
+  bitsA = 0;
+  bitsB = 0;
+  for (size_t i = 0; i < kBlockCount; ++i) {
+    bitsA |= static_cast<BlockBits>(text[at + i] == a) << i;
+    bitsB |= static_cast<BlockBits>(text[at + i] == b) << i;
+  }
+#endif
+}
+
+// The bits above `bit`.
+constexpr BlockBits BitsAbove(unsigned bit) { return ~((BlockBits{2} << bit) - 1); }
+
 }  // namespace scan_detail
 
 // Index of the first character at or after `from` that lower-cases (A-Z only) to

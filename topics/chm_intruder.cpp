@@ -1,16 +1,10 @@
 #include "topics/chm_intruder.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
+
+#include "topics/page_text.h"
 
 namespace {
-
-// Pages up to this size are read in one call into a buffer of their size, which
-// then never grows (a growing buffer is copied each time); a larger page is read
-// in pieces that double from this size. A piece that comes back short (the end of
-// the page or a read failure) ends the reading with what was collected so far.
-constexpr uint64_t kReadPieceBytes = 1u << 20;
 
 // The internal path chmlib resolves: result URLs give topic paths without the
 // leading "/" that every user file's path inside a CHM file has.
@@ -71,44 +65,15 @@ TopicStatus CHMIntruder::ReadTopicAt(const chmUnitInfo& page, std::u16string& te
 }
 
 TopicStatus CHMIntruder::ReadOpenTopic(const chmUnitInfo* page, std::u16string& text) {
-  std::u16string pageText;
   if (page != nullptr) {
-    const std::string bytes = ReadPageBytes(*openFile, *page);
+    topic_text::PageText& buffers = topic_text::PageText::OfThisThread();
     // Decoded while the file is open: its language picks the code page.
-    if (!bytes.empty()) pageText = openFile->DecodeText(bytes);
+    const std::u16string_view pageText = buffers.Read(*openFile, *page, kMaxTopicBytes);
+    if (!pageText.empty()) text.assign(pageText.substr(0, DocumentLength(pageText)));
+    buffers.Release();
   }
   CloseStorage();
-
-  if (pageText.empty()) return kTopicOk;
-  CutAfterDocumentEnd(pageText);
-  text = std::move(pageText);
   return kTopicOk;
-}
-
-std::string CHMIntruder::ReadPageBytes(const CHMFile& file, const chmUnitInfo& page) {
-  const uint64_t wanted = std::min<uint64_t>(page.length, kMaxTopicBytes);
-  // The buffer grows by doubling and is filled in place, so that an entry claiming
-  // far more than the file holds costs no more memory than the bytes really read,
-  // or the first piece.
-  std::string bytes;
-  size_t filled = 0;
-  while (filled < wanted) {
-    const size_t target = static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(kReadPieceBytes, 2 * filled)));
-    bytes.resize(target);
-    const uint64_t got = file.RetrieveObject(page, bytes.data() + filled, filled, target - filled);
-    filled += static_cast<size_t>(got);
-    if (filled < target) break;
-  }
-  bytes.resize(filled);
-  // Zero bytes become spaces: the text after one stays part of the page, and no
-  // NUL reaches the decoded text. Pages seldom hold any, so they are looked for with
-  // memchr rather than visited byte by byte.
-  char* const end = bytes.data() + bytes.size();
-  char* zero = bytes.data();
-  while ((zero = static_cast<char*>(std::memchr(zero, '\0', static_cast<size_t>(end - zero)))) != nullptr) {
-    *zero++ = ' ';
-  }
-  return bytes;
 }
 
 void CHMIntruder::GetSummary(const std::u16string& topicPath,
@@ -128,10 +93,15 @@ void CHMIntruder::GetSummaryAt(const chmUnitInfo& page, const std::vector<std::u
 }
 
 bool CHMIntruder::ReadBodyTextAt(const chmUnitInfo& page, std::u16string& text) {
-  std::u16string read;
-  if (IsTopicFailure(ReadTopicAt(page, read)) || !ExtractBodyText(read)) return false;
-  text = std::move(read);
-  return true;
+  OpenStorage();
+  if (openFile == nullptr) return false;
+  // The page's text is only looked at here, so it stays in the thread's buffers.
+  topic_text::PageText& buffers = topic_text::PageText::OfThisThread();
+  const std::u16string_view pageText = buffers.Read(*openFile, page, kMaxTopicBytes);
+  CloseStorage();
+  const bool extracted = ExtractBodyText(pageText.substr(0, DocumentLength(pageText)), text);
+  buffers.Release();
+  return extracted;
 }
 
 void CHMIntruder::SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,

@@ -55,10 +55,15 @@ class CHMIntruder {
   // characters, each ended by a line feed. False, with `text` untouched, when the
   // page has no body or nothing of it is left.
   static bool ExtractBodyText(std::u16string& text);
+  // The same for the text `page`: its body lines go to `lines`, which is assigned
+  // only when there are some.
+  static bool ExtractBodyText(std::u16string_view page, std::u16string& lines);
 
   // Ends the text after the first "</html>" (markers in any letter case) and drops
   // what follows; see the definition for the exact rule.
   static void CutAfterDocumentEnd(std::u16string& text);
+  // How much of `text` CutAfterDocumentEnd keeps.
+  static size_t DocumentLength(std::u16string_view text);
 
   // Reads the page, extracts its body and cuts the summary for the language `lcid`
   // from it. `summary` is assigned only when the page's body text was extracted.
@@ -87,8 +92,6 @@ class CHMIntruder {
   static std::u16string BuildCharCountSummary(const std::u16string& text);
 
  private:
-  // The page's bytes, at most kMaxTopicBytes, zero bytes already made spaces.
-  static std::string ReadPageBytes(const CHMFile& file, const chmUnitInfo& page);
   // Reads `page` (null: there is none) from the open storage, then closes it.
   TopicStatus ReadOpenTopic(const chmUnitInfo* page, std::u16string& text);
   void SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,

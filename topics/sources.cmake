@@ -5,5 +5,6 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/document_end.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_collector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/marker_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summary.cpp
 )

@@ -22,21 +22,41 @@ class TagRemover {
   explicit TagRemover(Next& next) : next_(next) {}
 
   void Push(std::u16string_view text) {
-    size_t at = 0;
-    while (at < text.size()) {
-      if (inTag_) {
-        const size_t end = FindLowered(text, u'>', at);
-        if (end == text.size()) return;
-        inTag_ = false;
-        at = end + 1;
-      } else {
-        const size_t start = FindLowered(text, u'<', at);
-        if (start > at) next_.Push(text.substr(at, start - at));
-        if (start == text.size()) return;
-        inTag_ = true;
-        at = start + 1;
+    using namespace scan_detail;
+    // Where the kept text that has not been handed on yet begins, outside a tag.
+    size_t keptFrom = 0;
+    size_t block = 0;
+    // Tags are a few characters apart, so both ends are found in one load of a block
+    // and each is then one bit to take, not one scan.
+    for (; block + kBlockCount <= text.size(); block += kBlockCount) {
+      BlockBits opens = 0;
+      BlockBits closes = 0;
+      EqualBlockBits(text, block, u'<', u'>', opens, closes);
+      for (;;) {
+        BlockBits& ends = inTag_ ? closes : opens;
+        if (ends == 0) break;
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(ends));
+        if (inTag_) {
+          keptFrom = block + bit + 1;
+        } else if (block + bit > keptFrom) {
+          next_.Push(text.substr(keptFrom, block + bit - keptFrom));
+        }
+        inTag_ = !inTag_;
+        opens &= BitsAbove(bit);
+        closes &= BitsAbove(bit);
       }
     }
+    for (; block < text.size(); ++block) {
+      const char16_t c = text[block];
+      if (inTag_ && c == u'>') {
+        inTag_ = false;
+        keptFrom = block + 1;
+      } else if (!inTag_ && c == u'<') {
+        if (block > keptFrom) next_.Push(text.substr(keptFrom, block - keptFrom));
+        inTag_ = true;
+      }
+    }
+    if (!inTag_ && keptFrom < text.size()) next_.Push(text.substr(keptFrom));
   }
 
   void Finish() { next_.Finish(); }
