@@ -8,11 +8,13 @@
 // in time linear in the page and with no copy of the text between the steps.
 //
 // Most bodies hold no comment, script or style sheet at all; those three steps
-// then remove nothing, and the body goes straight to the removal of tags, which
-// spares their scans of it; whether it holds one is found by the same scan that
-// finds the body's end.
+// then remove nothing, and the body goes straight to the remaining steps, done in
+// one pass over it (CollectBodyLines), which spares their scans of it and the
+// pieces the stages hand each other; whether it holds one is found by the same
+// scan that finds the body's end.
 #include <string_view>
 
+#include "topics/body_lines.h"
 #include "topics/character_scan.h"
 #include "topics/chm_intruder.h"
 #include "topics/line_collector.h"
@@ -43,23 +45,18 @@ constexpr MarkerMatcher kStyleStart(kStyleOpening);
 constexpr MarkerMatcher kStyleEnd(u"style>");
 // Deleted, not made a space; no other reference is decoded. It holds no letter, so
 // matching it in any letter case is matching it exactly.
-constexpr MarkerMatcher kNoBreakSpace(u"&#160;");
+constexpr std::u16string_view kNoBreakSpaceReference = u"&#160;";
+constexpr MarkerMatcher kNoBreakSpace(kNoBreakSpaceReference);
 // Shorter lines are separators and symbols, such as a lone "|" or "©", not text.
 constexpr size_t kShortestLine = 3;
 
-// The stages after the body stretch, each feeding the next.
+// The stages after the body stretch, each feeding the next, for a body that may
+// hold a comment, script or style sheet.
 class BodyTextStream {
  public:
-  // `mayHoldBlocks` false: the text holds no opening of a comment, script or style
-  // sheet (in any letter case), so their stages would pass it on as it is.
-  void Run(std::u16string_view text, bool mayHoldBlocks) {
-    if (mayHoldBlocks) {
-      comments_.Push(text);
-      comments_.Finish();
-    } else {
-      tags_.Push(text);
-      tags_.Finish();
-    }
+  void Run(std::u16string_view text) {
+    comments_.Push(text);
+    comments_.Finish();
   }
   std::u16string TakeLines() { return lines_.Take(); }
 
@@ -93,36 +90,48 @@ bool OpensBlock(std::u16string_view text, size_t at) {
          topic_text::MarkerAt(text, kStyleOpening, at);
 }
 
-// The first index at or after `from` of a "/" before a "b" or of a "<" before a
-// "!" or an "s" (letters in either case): where "/body>" or an opening of a
-// comment, script or style sheet can stand. The size of the text when there is
-// none.
+// Where a marker the body scan looks for may stand: its first four characters
+// (letters in either case). Comparing four passes over the many tags that begin
+// like one ("<span", "</b>", "</h2>") without a stop.
+template <class Block, class Equal, class Matching>
+Block QuarterMatches(const Block (&at)[4], std::u16string_view marker, Equal equal, Matching matching) {
+  Block match = equal(at[0], marker[0]);
+  for (size_t i = 1; i < 4; ++i) match &= matching(at[i], marker[i]);
+  return match;
+}
+
+// The first index at or after `from` where "/body>", an opening of a comment,
+// script or style sheet, or the document's end "</html" may stand; the size of the
+// text when there is none.
 size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
   using namespace topic_text::scan_detail;
+  static constexpr std::u16string_view kLooked[] = {kBodyEnd, kCommentOpening, kScriptOpening, kStyleOpening,
+                                                    CHMIntruder::kDocumentEnd};
   const size_t size = text.size();
   size_t at = from;
 #if defined(__SSE2__)
-  for (; at + kByteCount + 1 <= size; at += kByteCount) {
-    const Bytes here = BytesAt(text, at);
-    const Bytes next = BytesAt(text, at + 1);
-    const Bytes bodyEnd = EqualBytes(here, u'/') & MatchingBytes(next, u'b');
-    const Bytes block = EqualBytes(here, u'<') & (EqualBytes(next, u'!') | MatchingBytes(next, u's'));
-    const size_t byte = FirstByte(bodyEnd | block);
+  for (; at + kByteCount + 3 <= size; at += kByteCount) {
+    const Bytes blocks[4] = {BytesAt(text, at), BytesAt(text, at + 1), BytesAt(text, at + 2), BytesAt(text, at + 3)};
+    Bytes any{};
+    for (std::u16string_view marker : kLooked) any |= QuarterMatches(blocks, marker, EqualBytes, MatchingBytes);
+    const size_t byte = FirstByte(any);
     if (byte != kByteCount) return at + byte;
   }
 #endif
-  for (; at + kLaneCount + 1 <= size; at += kLaneCount) {
-    const Lanes here = LanesAt(text, at);
-    const Lanes next = LanesAt(text, at + 1);
-    const Lanes bodyEnd = EqualLanes(here, u'/') & MatchingLanes(next, u'b');
-    const Lanes block = EqualLanes(here, u'<') & (EqualLanes(next, u'!') | MatchingLanes(next, u's'));
-    const size_t lane = FirstLane(bodyEnd | block);
+  for (; at + kLaneCount + 3 <= size; at += kLaneCount) {
+    const Lanes blocks[4] = {LanesAt(text, at), LanesAt(text, at + 1), LanesAt(text, at + 2), LanesAt(text, at + 3)};
+    Lanes any{};
+    for (std::u16string_view marker : kLooked) any |= QuarterMatches(blocks, marker, EqualLanes, MatchingLanes);
+    const size_t lane = FirstLane(any);
     if (lane != kLaneCount) return at + lane;
   }
-  for (; at + 1 < size; ++at) {
-    const char16_t next = text[at + 1];
-    if (text[at] == u'/' && Matches(next, u'b')) return at;
-    if (text[at] == u'<' && (next == u'!' || Matches(next, u's'))) return at;
+  for (; at + 3 < size; ++at) {
+    for (std::u16string_view marker : kLooked) {
+      if (text[at] == marker[0] && Matches(text[at + 1], marker[1]) && Matches(text[at + 2], marker[2]) &&
+          Matches(text[at + 3], marker[3])) {
+        return at;
+      }
+    }
   }
   return size;
 }
@@ -134,21 +143,53 @@ size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
 //
 // No block opening can run on into "/body>": none of them holds a "/", so one that
 // begins before "/body>" ends before it too.
-Body BodyOf(std::u16string_view text) {
+//
+// With `documentEnd`, also tells whether a "</html" begins after the first
+// character and before the body's end; where none does, cutting the text after the
+// document's end leaves the body as it is, so the cut needs no scan of its own.
+Body BodyOf(std::u16string_view text, bool* documentEnd = nullptr) {
   const size_t start = topic_text::FindMarker(text, kBodyStart);
   if (start == std::u16string_view::npos || start == 0) return {};
+  // Before the body, the head: one short scan of its own. A "</html" that begins
+  // in the head may end in the body.
+  const auto documentEndIn = [&](size_t from, size_t to) {
+    const std::u16string_view stretch = text.substr(0, to + CHMIntruder::kDocumentEnd.size() - 1);
+    return topic_text::FindMarker(stretch, CHMIntruder::kDocumentEnd, from) != std::u16string_view::npos;
+  };
+  bool endSeen = documentEnd != nullptr && documentEndIn(1, start);
   bool blocks = false;
   size_t end = FindBodyEndOrBlock(text, start);
   for (; end < text.size(); end = FindBodyEndOrBlock(text, end + 1)) {
     if (topic_text::MarkerAt(text, kBodyEnd, end)) break;
     if (OpensBlock(text, end)) {
       blocks = true;
+      const size_t blockStart = end;
       end = topic_text::FindMarker(text, kBodyEnd, end);
+      if (documentEnd != nullptr && end != std::u16string_view::npos) endSeen = endSeen || documentEndIn(blockStart, end);
       break;
     }
+    endSeen = endSeen || topic_text::MarkerAt(text, CHMIntruder::kDocumentEnd, end);
   }
   if (end == std::u16string_view::npos || end == text.size()) return {};
+  if (documentEnd != nullptr) *documentEnd = endSeen;
   return {text.substr(start, end - start + kBodyEnd.size()), blocks};
+}
+
+// The body's lines; false when none is kept.
+bool LinesOf(const Body& body, std::u16string& lines) {
+  std::u16string kept;
+  if (body.mayHoldBlocks) {
+    BodyTextStream stream;
+    stream.Run(body.text);
+    kept = stream.TakeLines();
+  } else {
+    topic_text::CollectBodyLines(body.text, kNoBreakSpaceReference, kShortestLine, kept);
+  }
+  // A removal step that leaves nothing leaves nothing to the steps after it either,
+  // so "no line" also stands for every earlier step that left nothing.
+  if (kept.empty()) return false;
+  lines = std::move(kept);
+  return true;
 }
 
 }  // namespace
@@ -157,13 +198,13 @@ bool CHMIntruder::ExtractBodyText(std::u16string& text) { return ExtractBodyText
 
 bool CHMIntruder::ExtractBodyText(std::u16string_view page, std::u16string& lines) {
   const Body body = BodyOf(page);
+  return !body.text.empty() && LinesOf(body, lines);
+}
+
+bool CHMIntruder::ExtractDocumentBodyText(std::u16string_view page, std::u16string& lines) {
+  bool documentEndBefore = false;
+  const Body body = BodyOf(page, &documentEndBefore);
   if (body.text.empty()) return false;
-  BodyTextStream stream;
-  stream.Run(body.text, body.mayHoldBlocks);
-  // A removal step that leaves nothing leaves nothing to the steps after it either,
-  // so "no line" also stands for every earlier step that left nothing.
-  std::u16string kept = stream.TakeLines();
-  if (kept.empty()) return false;
-  lines = std::move(kept);
-  return true;
+  if (documentEndBefore) return ExtractBodyText(page.substr(0, DocumentLength(page)), lines);
+  return LinesOf(body, lines);
 }

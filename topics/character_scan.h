@@ -191,6 +191,23 @@ inline size_t FindFeedOrSpaceRun(std::u16string_view text, size_t from) {
   return size;
 }
 
+// The number of characters of `text` that equal `c`, an ASCII character; counting
+// stops once it reaches `enough`, so a larger count is returned as at least that.
+inline size_t CountEqual(std::u16string_view text, char16_t c, size_t enough) {
+  using namespace scan_detail;
+  size_t count = 0;
+  size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + kByteCount <= text.size() && count < enough; at += kByteCount) {
+    const unsigned bits =
+        static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualBytes(BytesAt(text, at), c))));
+    count += static_cast<size_t>(__builtin_popcount(bits));
+  }
+#endif
+  for (; at < text.size() && count < enough; ++at) count += text[at] == c ? 1 : 0;
+  return count;
+}
+
 // White space as platform::IsWhiteSpace tells it, without a call for the printable
 // ASCII characters, none of which is white space, that begin and end most lines.
 inline bool IsWhiteSpaceAt(std::u16string_view text, size_t at) {

@@ -99,7 +99,7 @@ bool CHMIntruder::ReadBodyTextAt(const chmUnitInfo& page, std::u16string& text) 
   topic_text::PageText& buffers = topic_text::PageText::OfThisThread();
   const std::u16string_view pageText = buffers.Read(*openFile, page, kMaxTopicBytes);
   CloseStorage();
-  const bool extracted = ExtractBodyText(pageText.substr(0, DocumentLength(pageText)), text);
+  const bool extracted = ExtractDocumentBodyText(pageText, text);
   buffers.Release();
   return extracted;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chmfile.h"
@@ -58,6 +59,16 @@ class CHMIntruder {
   // The same for the text `page`: its body lines go to `lines`, which is assigned
   // only when there are some.
   static bool ExtractBodyText(std::u16string_view page, std::u16string& lines);
+
+  // What ExtractBodyText gives for `page` cut by CutAfterDocumentEnd, with the end
+  // of the document looked for by the scans that find the body.
+  static bool ExtractDocumentBodyText(std::u16string_view page, std::u16string& lines);
+
+  // The marker of the document's end, with its "<": a bare "/html" stands in the
+  // head of nearly every HTML 4 page, in the doctype's address
+  // (".../TR/html4/loose.dtd") and in the content type ("text/html;"), and cutting
+  // there would lose the body.
+  static constexpr std::u16string_view kDocumentEnd = u"</html";
 
   // Ends the text after the first "</html>" (markers in any letter case) and drops
   // what follows; see the definition for the exact rule.

@@ -6,15 +6,6 @@
 #include "topics/chm_intruder.h"
 #include "topics/marker_search.h"
 
-namespace {
-
-// With its "<": a bare "/html" stands in the head of nearly every HTML 4 page, in
-// the doctype's address (".../TR/html4/loose.dtd") and in the content type
-// ("text/html;"), and cutting there would lose the body.
-constexpr std::u16string_view kDocumentEnd = u"</html";
-
-}  // namespace
-
 void CHMIntruder::CutAfterDocumentEnd(std::u16string& text) { text.resize(DocumentLength(text)); }
 
 size_t CHMIntruder::DocumentLength(std::u16string_view text) {

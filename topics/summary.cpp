@@ -32,12 +32,7 @@ constexpr std::u16string_view kEllipsis = u"...";
 // The number of words, counted up to `enough`: beyond that the exact count changes
 // nothing.
 size_t CountWords(std::u16string_view line, size_t enough) {
-  size_t words = 1;
-  for (size_t at = line.find(u' '); at != std::u16string_view::npos && words < enough;
-       at = line.find(u' ', at + 1)) {
-    ++words;
-  }
-  return words;
+  return std::min(enough, 1 + topic_text::CountEqual(line, u' ', enough - 1));
 }
 
 std::u16string_view Trimmed(std::u16string_view text) {

@@ -204,6 +204,34 @@ TEST(BodyTextStream, JoinsAcrossRemovedStretches) {
   for (const std::u16string& page : pages) ExpectSameExtraction(page, "");
 }
 
+// The body of a page as cut after its document's end, with that end looked for by
+// the scans that find the body: random pages given document ends and near misses in
+// the head, in the body and after it.
+TEST(BodyTextStream, TheDocumentEndIsFoundWithTheBody) {
+  const std::vector<std::u16string> ends = {u"</html>", u"</HTML  >", u"</htmlx", u"</html",
+                                            u"</h",     u"</Html",    u"<</html>"};
+  RandomPage pages(101);
+  std::mt19937 random(5);
+  size_t cutChangesTheBody = 0;
+  for (int i = 0; i < 40000; ++i) {
+    std::u16string page = pages.Make();
+    for (size_t n = random() % 3; n > 0; --n) page.insert(random() % (page.size() + 1), ends[random() % ends.size()]);
+    std::u16string cut = page;
+    CHMIntruder::CutAfterDocumentEnd(cut);
+    std::u16string expected = u"untouched";
+    const bool expectedOk = CHMIntruder::ExtractBodyText(std::u16string_view(cut), expected);
+    std::u16string found = u"untouched";
+    ASSERT_EQ(CHMIntruder::ExtractDocumentBodyText(page, found), expectedOk) << Shown(page);
+    ASSERT_EQ(found, expected) << Shown(page);
+    std::u16string uncut = u"untouched";
+    if (CHMIntruder::ExtractBodyText(std::u16string_view(page), uncut) != expectedOk || uncut != expected) {
+      ++cutChangesTheBody;
+    }
+  }
+  // Pages whose cut takes some of the body must be among them.
+  EXPECT_GT(cutChangesTheBody, 1000u);
+}
+
 // Every page of the real help files, as read for a summary and uncut.
 TEST(BodyTextStream, RealPagesGiveTheStepByStepResult) {
   const std::filesystem::path corpus = CHMSEARCH_CORPUS_DIR;
@@ -230,6 +258,12 @@ TEST(BodyTextStream, RealPagesGiveTheStepByStepResult) {
       const std::string where = entry.path().filename().string() + " " + Shown(path);
       ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(cut, where));
       ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(whole, where + " uncut"));
+      std::u16string fromCut = u"untouched";
+      std::u16string fromWhole = u"untouched";
+      ASSERT_EQ(CHMIntruder::ExtractDocumentBodyText(whole, fromWhole),
+                CHMIntruder::ExtractBodyText(std::u16string_view(cut), fromCut))
+          << where;
+      ASSERT_EQ(fromWhole, fromCut) << where;
       ++compared;
     }
   }
