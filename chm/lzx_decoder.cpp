@@ -46,13 +46,14 @@ LzxDecoder::LzxDecoder(int windowBits)
     : windowBits_(std::clamp(windowBits, kSmallestWindowBits, kLargestWindowBits)),
       windowSize_(uint32_t{1} << windowBits_),
       positionSlots_(kPositionSlotsByWindowBits[windowBits_ - kSmallestWindowBits]),
-      buffer_(size_t{windowSize_} + kFramesBetweenMoves * kFrameBytes + kCopyOverrun) {
+      bufferSize_(size_t{windowSize_} + kFramesBetweenMoves * kFrameBytes + kCopyOverrun),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(bufferSize_)) {
   Reset();
 }
 
 void LzxDecoder::MakeRoomForFrame() {
-  if (position_ + kFrameBytes + kCopyOverrun <= buffer_.size()) return;
-  std::memmove(buffer_.data(), buffer_.data() + position_ - windowSize_, windowSize_);
+  if (position_ + kFrameBytes + kCopyOverrun <= bufferSize_) return;
+  std::memmove(buffer_.get(), buffer_.get() + position_ - windowSize_, windowSize_);
   position_ = windowSize_;
 }
 
@@ -96,7 +97,7 @@ LzxDecoder::FrameResult LzxDecoder::DecodeFrame(std::span<const uint8_t> compres
     const uint32_t run = std::min(blockRemaining_, frameBytes - done);
     const bool cutsFrame = lastFrame && run == frameBytes - done;
     if (blockType_ == kUncompressed) {
-      if (!bits.TakeRawBytes(buffer_.data() + start + done, run)) return FrameResult::kDamaged;
+      if (!bits.TakeRawBytes(buffer_.get() + start + done, run)) return FrameResult::kDamaged;
     } else if (!DecodeSymbols(bits, start + done, run, cutsFrame)) {
       return FrameResult::kDamaged;
     }
@@ -196,7 +197,7 @@ bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t
   LzxBitReader bits = stream;
   uint32_t r0 = repeated_[0], r1 = repeated_[1], r2 = repeated_[2];
   const bool decoded = [&] {
-    uint8_t* const window = buffer_.data();
+    uint8_t* const window = buffer_.get();
     const uint32_t end = position + count;
     const bool aligned = blockType_ == kAligned;
     const LzxHuffmanCode::Reader mainTree = mainTree_.View();
@@ -267,7 +268,7 @@ bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t historyStar
   }
   // Not before the history, nor beyond the window's reach (offset 0 wraps round).
   if (offset - 1 >= position - historyStart || offset > windowSize_) return false;
-  uint8_t* const to = buffer_.data() + position;
+  uint8_t* const to = buffer_.get() + position;
   const uint8_t* from = to - offset;
   if (offset >= 16) {
     // Whole 16-byte pieces, each read before it is overwritten; the last may run up

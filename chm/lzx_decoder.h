@@ -11,8 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "chm/lzx_bit_reader.h"
 #include "chm/lzx_huffman.h"
@@ -43,7 +43,7 @@ class LzxDecoder {
   // block: it is cut at `frameBytes`. On kDecoded, Frame() holds the bytes until the
   // next call.
   FrameResult DecodeFrame(std::span<const uint8_t> compressed, uint32_t frameBytes, bool lastFrame);
-  std::span<const uint8_t> Frame() const { return {buffer_.data() + frameStart_, frameLength_}; }
+  std::span<const uint8_t> Frame() const { return {buffer_.get() + frameStart_, frameLength_}; }
 
  private:
   enum BlockType : uint32_t { kNoBlock = 0, kVerbatim = 1, kAligned = 2, kUncompressed = 3 };
@@ -73,7 +73,10 @@ class LzxDecoder {
   const int positionSlots_;
   // The window's history and the frame being decoded, in a straight line: a match
   // never wraps, and a copy may run a little past its end into bytes not yet written.
-  std::vector<uint8_t> buffer_;
+  // Not cleared: a decoder is made for every file a search opens, and no byte of it
+  // is read before the stream has written it.
+  const size_t bufferSize_;
+  std::unique_ptr<uint8_t[]> buffer_;
   uint32_t position_ = 0;         // where the next frame starts in the buffer
   uint64_t sinceReset_ = 0;       // bytes decoded since the stream's reset point
   uint32_t frameStart_ = 0;
