@@ -1,9 +1,12 @@
 #include "topics/body_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/wide_string.h"
 #include "topics/character_scan.h"
+#include "topics/marker_search.h"
 
 namespace topic_text {
 namespace {
@@ -17,34 +20,48 @@ constexpr size_t kKeptScratchChars = size_t{1} << 19;
 
 class BodyLineReader {
  public:
-  BodyLineReader(std::u16string_view body, std::u16string_view deleted, size_t shortestLine, std::u16string& out)
-      : body_(body), deleted_(deleted), shortestLine_(shortestLine), out_(out) {
-    // The lines never hold more characters than the body: every character of
-    // theirs is one of the body's, each line feed the one that ended the line.
+  BodyLineReader(std::u16string_view text, const PlainBodyMarkers& markers, size_t shortestLine,
+                 std::u16string& out)
+      : body_(text), markers_(markers), shortestLine_(shortestLine), out_(out) {
+    // The lines never hold more characters than the text read: every character of
+    // theirs is one of its, each line feed the one that ended the line.
     if (out_.size() < body_.size()) out_.resize(body_.size());
   }
 
-  // How many characters of the buffer hold the kept lines.
-  size_t Run() {
+  // With kCollected, lines_ tells how many characters of the buffer hold the lines.
+  BodyLinesResult Run() {
     const size_t size = body_.size();
     size_t at = 0;
     // Where the kept text not yet copied to the line begins, outside a tag.
     size_t keptFrom = 0;
     bool inTag = false;
-    while (at < size) {
+    for (;;) {
       if (inTag) {
-        const size_t close = NextStop(at, closes_);
-        if (close == size) break;  // an unclosed tag removes the rest
+        const size_t stop = NextStop(at, tagStops_);
+        if (stop == size) return BodyLinesResult::kNoBodyEnd;  // an unclosed tag removes the rest
+        if (body_[stop] == u'<') {
+          if (Unhandled(stop)) return BodyLinesResult::kUnhandled;
+          at = stop + 1;
+          continue;
+        }
+        if (EndsBody(stop)) return BodyLinesResult::kCollected;
         inTag = false;
-        at = keptFrom = close + 1;
+        at = keptFrom = stop + 1;
         continue;
       }
       const size_t stop = NextStop(at, textStops_);
       Keep(keptFrom, stop);
-      if (stop == size) break;
+      if (stop == size) return BodyLinesResult::kNoBodyEnd;
       switch (body_[stop]) {
         case u'<':
+          if (Unhandled(stop)) return BodyLinesResult::kUnhandled;
           inTag = true;
+          at = stop + 1;
+          break;
+        case u'>':
+          if (EndsBody(stop)) return BodyLinesResult::kCollected;
+          // Kept text, with what follows it.
+          keptFrom = stop;
           at = stop + 1;
           break;
         case u'\n':
@@ -59,25 +76,33 @@ class BodyLineReader {
           keptFrom = at;
           break;
         default:
-          if (const size_t after = DeletedEndAt(stop); after != 0) {
-            at = keptFrom = after;
-          } else {
-            // Kept text after all, with what follows it.
-            keptFrom = stop;
-            at = stop + 1;
+          switch (DeletedAt(stop)) {
+            case Deletion::kDeleted:
+              at = keptFrom = stop + markers_.deleted.size();
+              break;
+            case Deletion::kKept:
+              keptFrom = stop;
+              at = stop + 1;
+              break;
+            case Deletion::kUnsure:
+              return BodyLinesResult::kUnhandled;
           }
           break;
       }
     }
-    return lineStart_;
   }
 
+  size_t LinesLength() const { return lineStart_; }
+
  private:
-  // The first index at or after `at` whose bit `stops` (closes_ or textStops_) of
-  // its block sets; the size of the body when there is none.
+  enum class Deletion { kDeleted, kKept, kUnsure };
+
+  // The first index at or after `at` whose bit `stops` (tagStops_ or textStops_,
+  // which LoadBlock sets) of its block sets; the size of the text when there is
+  // none.
   size_t NextStop(size_t at, const BlockBits& stops) {
     while (at < body_.size()) {
-      if (at < block_ || at >= blockEnd_) LoadBlock(at);
+      if (at >= blockEnd_) LoadBlock(at);
       const BlockBits ahead = stops >> (at - block_);
       if (ahead != 0) return at + static_cast<size_t>(__builtin_ctz(ahead));
       at = blockEnd_;
@@ -85,32 +110,35 @@ class BodyLineReader {
     return body_.size();
   }
 
-  // The stops of the characters from `at`: ">" in closes_; "<", the first character
-  // of the deleted marker, the line feed and a space before another in textStops_.
+  // The stops of the characters from `at`: "<" and ">" in both; in textStops_ also
+  // the first character of the deleted marker, the line feed and a space before
+  // another.
   void LoadBlock(size_t at) {
     using namespace scan_detail;
     block_ = at;
-    const char16_t deletedStart = deleted_[0];
+    const char16_t deletedStart = markers_.deleted[0];
 #if defined(__SSE2__)
     if (at + kBlockCount + 1 <= body_.size()) {
       blockEnd_ = at + kBlockCount;
       const Bytes here = BytesAt(body_, at);
       const Bytes next = BytesAt(body_, at + 1);
-      closes_ = Mask(EqualBytes(here, u'>'));
-      textStops_ = Mask(EqualBytes(here, u'<') | EqualBytes(here, deletedStart) | EqualBytes(here, u'\n') |
+      const Bytes tagEnds = EqualBytes(here, u'<') | EqualBytes(here, u'>');
+      tagStops_ = Mask(tagEnds);
+      textStops_ = Mask(tagEnds | EqualBytes(here, deletedStart) | EqualBytes(here, u'\n') |
                         (EqualBytes(here, u' ') & EqualBytes(next, u' ')));
       return;
     }
 #endif
     blockEnd_ = std::min(body_.size(), at + kBlockCount);
-    closes_ = 0;
+    tagStops_ = 0;
     textStops_ = 0;
     for (size_t i = at; i < blockEnd_; ++i) {
       const char16_t c = body_[i];
       const BlockBits bit = BlockBits{1} << (i - at);
-      if (c == u'>') closes_ |= bit;
+      const bool tagEnd = c == u'<' || c == u'>';
       const bool spaces = c == u' ' && i + 1 < body_.size() && body_[i + 1] == u' ';
-      if (c == u'<' || c == deletedStart || c == u'\n' || spaces) textStops_ |= bit;
+      if (tagEnd) tagStops_ |= bit;
+      if (tagEnd || c == deletedStart || c == u'\n' || spaces) textStops_ |= bit;
     }
   }
 
@@ -120,25 +148,53 @@ class BodyLineReader {
   }
 #endif
 
-  // Where the kept text that begins with the deleted marker's first character at
-  // `at` ends, if the marker follows there in the kept text (tags between its
-  // characters removed); 0 otherwise.
-  size_t DeletedEndAt(size_t at) const {
-    size_t matched = 0;
-    while (matched < deleted_.size()) {
-      if (at >= body_.size()) return 0;
-      const char16_t c = body_[at];
-      if (c == u'<') {
-        const size_t close = FindLowered(body_, u'>', at + 1);
-        if (close == body_.size()) return 0;
-        at = close + 1;
-        continue;
-      }
-      if (c != deleted_[matched]) return 0;
-      ++matched;
-      ++at;
+  // Whether an unhandled marker begins at the "<" at `at`. Their second characters
+  // pass over nearly every tag at once.
+  bool Unhandled(size_t at) const {
+    if (body_.size() - at < 3) return false;
+    const char16_t second = platform::ToLowerAscii(body_[at + 1]);
+    const char16_t third = platform::ToLowerAscii(body_[at + 2]);
+    if ((unhandledKeys_ & KeyBit(second, third)) == 0) return false;
+    for (std::u16string_view marker : markers_.unhandled) {
+      if (marker[1] == second && marker[2] == third && MarkerAt(body_, marker, at)) return true;
     }
-    return at;
+    return false;
+  }
+
+  // A bit for the second and third characters of a marker, so that the markers'
+  // bits together pass over the common tags in one test: "</td" and "</html" share
+  // their second character, not their key.
+  static constexpr uint64_t KeyBit(char16_t second, char16_t third) {
+    return uint64_t{1} << ((second ^ (third << 1)) & 63);
+  }
+
+  static uint64_t KeysOf(std::span<const std::u16string_view> markers) {
+    uint64_t keys = 0;
+    for (std::u16string_view marker : markers) keys |= KeyBit(marker[1], marker[2]);
+    return keys;
+  }
+
+  // Whether the ">" at `at` ends the body's end marker. The opening "<body" stands
+  // before any that ends the body.
+  bool EndsBody(size_t at) const {
+    const size_t length = markers_.bodyEnd.size();
+    if (at < length) return false;
+    const size_t begin = at + 1 - length;
+    return body_[begin] == markers_.bodyEnd[0] && MarkerAt(body_, markers_.bodyEnd, begin);
+  }
+
+  // Whether the deleted marker stands at `at` in the kept text. The characters
+  // just after its first one are the kept text only up to a tag; a tag among them
+  // is so rare that the pass leaves such a text to the stages rather than follow it.
+  Deletion DeletedAt(size_t at) const {
+    const std::u16string_view deleted = markers_.deleted;
+    for (size_t i = 1; i < deleted.size(); ++i) {
+      if (at + i >= body_.size()) return Deletion::kKept;
+      const char16_t c = body_[at + i];
+      if (c == u'<') return Deletion::kUnsure;
+      if (c != deleted[i]) return Deletion::kKept;
+    }
+    return Deletion::kDeleted;
   }
 
   // Appends the kept text [from, to) to the line; a space that follows one already
@@ -177,7 +233,8 @@ class BodyLineReader {
   }
 
   const std::u16string_view body_;
-  const std::u16string_view deleted_;
+  const PlainBodyMarkers& markers_;
+  const uint64_t unhandledKeys_ = KeysOf(markers_.unhandled);
   const size_t shortestLine_;
   std::u16string& out_;
   size_t end_ = 0;
@@ -185,18 +242,20 @@ class BodyLineReader {
   // The block of characters whose stops are loaded: [block_, blockEnd_).
   size_t block_ = 0;
   size_t blockEnd_ = 0;
-  BlockBits closes_ = 0;
+  BlockBits tagStops_ = 0;
   BlockBits textStops_ = 0;
 };
 
 }  // namespace
 
-void CollectBodyLines(std::u16string_view body, std::u16string_view deleted, size_t shortestLine,
-                      std::u16string& lines) {
+BodyLinesResult CollectBodyLines(std::u16string_view fromBody, const PlainBodyMarkers& markers, size_t shortestLine,
+                                 std::u16string& lines) {
   thread_local std::u16string scratch;
-  const size_t kept = BodyLineReader(body, deleted, shortestLine, scratch).Run();
-  lines.assign(scratch.data(), kept);
+  BodyLineReader reader(fromBody, markers, shortestLine, scratch);
+  const BodyLinesResult result = reader.Run();
+  if (result == BodyLinesResult::kCollected) lines.assign(scratch.data(), reader.LinesLength());
   if (scratch.capacity() > kKeptScratchChars) std::u16string().swap(scratch);
+  return result;
 }
 
 }  // namespace topic_text

@@ -8,10 +8,11 @@
 // in time linear in the page and with no copy of the text between the steps.
 //
 // Most bodies hold no comment, script or style sheet at all; those three steps
-// then remove nothing, and the body goes straight to the remaining steps, done in
-// one pass over it (CollectBodyLines), which spares their scans of it and the
-// pieces the stages hand each other; whether it holds one is found by the same
-// scan that finds the body's end.
+// then remove nothing, and the remaining ones are done in one pass from the body's
+// opening on (CollectBodyLines), which finds the body's end, and meets any opening
+// of a comment, script or style sheet (or, for a page cut after its document's
+// end, a "</html" inside the body) at a "<" it stops at anyway. Only the pages
+// where it meets one are read by the stages, from the body found first.
 #include <string_view>
 
 #include "topics/body_lines.h"
@@ -136,6 +137,12 @@ size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
   return size;
 }
 
+// Whether a "</html" begins at an index from `from` up to `to`, not included.
+bool DocumentEndIn(std::u16string_view text, size_t from, size_t to) {
+  const std::u16string_view stretch = text.substr(0, to + CHMIntruder::kDocumentEnd.size() - 1);
+  return topic_text::FindMarker(stretch, CHMIntruder::kDocumentEnd, from) != std::u16string_view::npos;
+}
+
 // The stretch from the first "<body" through the end of the first "/body>" after
 // it; empty when either is missing, or when "<body" opens the text: a real page has
 // at least its "<html>" before the body. The end is looked for together with the
@@ -150,12 +157,7 @@ size_t FindBodyEndOrBlock(std::u16string_view text, size_t from) {
 Body BodyOf(std::u16string_view text, bool* documentEnd = nullptr) {
   const size_t start = topic_text::FindMarker(text, kBodyStart);
   if (start == std::u16string_view::npos || start == 0) return {};
-  // Before the body, the head: one short scan of its own. A "</html" that begins
-  // in the head may end in the body.
-  const auto documentEndIn = [&](size_t from, size_t to) {
-    const std::u16string_view stretch = text.substr(0, to + CHMIntruder::kDocumentEnd.size() - 1);
-    return topic_text::FindMarker(stretch, CHMIntruder::kDocumentEnd, from) != std::u16string_view::npos;
-  };
+  const auto documentEndIn = [&](size_t from, size_t to) { return DocumentEndIn(text, from, to); };
   bool endSeen = documentEnd != nullptr && documentEndIn(1, start);
   bool blocks = false;
   size_t end = FindBodyEndOrBlock(text, start);
@@ -175,16 +177,18 @@ Body BodyOf(std::u16string_view text, bool* documentEnd = nullptr) {
   return {text.substr(start, end - start + kBodyEnd.size()), blocks};
 }
 
-// The body's lines; false when none is kept.
-bool LinesOf(const Body& body, std::u16string& lines) {
-  std::u16string kept;
-  if (body.mayHoldBlocks) {
-    BodyTextStream stream;
-    stream.Run(body.text);
-    kept = stream.TakeLines();
-  } else {
-    topic_text::CollectBodyLines(body.text, kNoBreakSpaceReference, kShortestLine, kept);
-  }
+// What one pass over a body can take on: all but the blocks, and, when the text is
+// to end with its document, the document's end.
+constexpr std::u16string_view kBlockOpenings[] = {kCommentOpening, kScriptOpening, kStyleOpening};
+constexpr std::u16string_view kBlockOpeningsAndDocumentEnd[] = {kCommentOpening, kScriptOpening, kStyleOpening,
+                                                                CHMIntruder::kDocumentEnd};
+constexpr topic_text::PlainBodyMarkers kPlainBody{kNoBreakSpaceReference, kBodyEnd, kBlockOpenings};
+constexpr topic_text::PlainBodyMarkers kPlainDocumentBody{kNoBreakSpaceReference, kBodyEnd,
+                                                          kBlockOpeningsAndDocumentEnd};
+constexpr topic_text::PlainBodyMarkers kPlainStretch{kNoBreakSpaceReference, kBodyEnd, {}};
+
+// Lines kept from a body: false when there are none.
+bool TakeLines(std::u16string& kept, std::u16string& lines) {
   // A removal step that leaves nothing leaves nothing to the steps after it either,
   // so "no line" also stands for every earlier step that left nothing.
   if (kept.empty()) return false;
@@ -192,19 +196,58 @@ bool LinesOf(const Body& body, std::u16string& lines) {
   return true;
 }
 
+// The lines of the body stretch; false when none is kept.
+bool LinesOf(const Body& body, std::u16string& lines) {
+  std::u16string kept;
+  if (body.mayHoldBlocks ||
+      topic_text::CollectBodyLines(body.text, kPlainStretch, kShortestLine, kept) !=
+          topic_text::BodyLinesResult::kCollected) {
+    BodyTextStream stream;
+    stream.Run(body.text);
+    kept = stream.TakeLines();
+  }
+  return TakeLines(kept, lines);
+}
+
+// The body lines of `page`, cut after its document's end first with
+// `cutAtDocumentEnd`. Most pages are read by one pass from the body's opening on;
+// the others, by the body found first and the stages.
+bool ExtractLines(std::u16string_view page, bool cutAtDocumentEnd, std::u16string& lines) {
+  const size_t start = topic_text::FindMarker(page, kBodyStart);
+  if (start == std::u16string_view::npos || start == 0) return false;
+  // Before the body, the head: one short scan of its own. A "</html" that begins
+  // in the head may end in the body.
+  if (!cutAtDocumentEnd || !DocumentEndIn(page, 1, start)) {
+    std::u16string kept;
+    switch (topic_text::CollectBodyLines(page.substr(start), cutAtDocumentEnd ? kPlainDocumentBody : kPlainBody,
+                                         kShortestLine, kept)) {
+      case topic_text::BodyLinesResult::kCollected:
+        return TakeLines(kept, lines);
+      case topic_text::BodyLinesResult::kNoBodyEnd:
+        return false;
+      case topic_text::BodyLinesResult::kUnhandled:
+        break;
+    }
+  }
+  if (!cutAtDocumentEnd) {
+    const Body body = BodyOf(page);
+    return !body.text.empty() && LinesOf(body, lines);
+  }
+  bool documentEndBefore = false;
+  const Body body = BodyOf(page, &documentEndBefore);
+  if (body.text.empty()) return false;
+  if (documentEndBefore) return ExtractLines(page.substr(0, CHMIntruder::DocumentLength(page)), false, lines);
+  return LinesOf(body, lines);
+}
+
 }  // namespace
 
 bool CHMIntruder::ExtractBodyText(std::u16string& text) { return ExtractBodyText(std::u16string_view(text), text); }
 
 bool CHMIntruder::ExtractBodyText(std::u16string_view page, std::u16string& lines) {
-  const Body body = BodyOf(page);
-  return !body.text.empty() && LinesOf(body, lines);
+  return ExtractLines(page, false, lines);
 }
 
 bool CHMIntruder::ExtractDocumentBodyText(std::u16string_view page, std::u16string& lines) {
-  bool documentEndBefore = false;
-  const Body body = BodyOf(page, &documentEndBefore);
-  if (body.text.empty()) return false;
-  if (documentEndBefore) return ExtractBodyText(page.substr(0, DocumentLength(page)), lines);
-  return LinesOf(body, lines);
+  return ExtractLines(page, true, lines);
 }

@@ -191,6 +191,15 @@ inline size_t FindFeedOrSpaceRun(std::u16string_view text, size_t from) {
   return size;
 }
 
+// The number of bits set in a block's bits, without the call that a build for the
+// baseline instruction set makes of __builtin_popcount.
+constexpr size_t CountBits(scan_detail::BlockBits bits) {
+  bits = bits - ((bits >> 1) & 0x55555555u);
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<size_t>((bits * 0x01010101u) >> 24);
+}
+
 // The number of characters of `text` that equal `c`, an ASCII character; counting
 // stops once it reaches `enough`, so a larger count is returned as at least that.
 inline size_t CountEqual(std::u16string_view text, char16_t c, size_t enough) {
@@ -198,10 +207,15 @@ inline size_t CountEqual(std::u16string_view text, char16_t c, size_t enough) {
   size_t count = 0;
   size_t at = 0;
 #if defined(__SSE2__)
-  for (; at + kByteCount <= text.size() && count < enough; at += kByteCount) {
-    const unsigned bits =
-        static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualBytes(BytesAt(text, at), c))));
-    count += static_cast<size_t>(__builtin_popcount(bits));
+  const auto bitsAt = [&](size_t from) {
+    return static_cast<BlockBits>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualBytes(BytesAt(text, from), c))));
+  };
+  for (; at + kByteCount <= text.size() && count < enough; at += kByteCount) count += CountBits(bitsAt(at));
+  // The rest of a text of a block or more is the end of its last block, whose
+  // bits for the characters already counted are dropped.
+  if (at < text.size() && text.size() >= kByteCount && count < enough) {
+    const size_t counted = kByteCount - (text.size() - at);
+    return count + CountBits(bitsAt(text.size() - kByteCount) >> counted);
   }
 #endif
   for (; at < text.size() && count < enough; ++at) count += text[at] == c ? 1 : 0;
