@@ -217,6 +217,15 @@ inline size_t CountEqual(std::u16string_view text, char16_t c, size_t enough) {
     const size_t counted = kByteCount - (text.size() - at);
     return count + CountBits(bitsAt(text.size() - kByteCount) >> counted);
   }
+  // A shorter text of eight characters or more is two overlapping groups of eight,
+  // two bits a character.
+  if (text.size() >= kLaneCount && text.size() < kByteCount) {
+    const auto laneBitsAt = [&](size_t from) {
+      return static_cast<BlockBits>(_mm_movemask_epi8(reinterpret_cast<__m128i>(EqualLanes(LanesAt(text, from), c))));
+    };
+    const size_t overlap = 2 * kLaneCount - text.size();
+    return (CountBits(laneBitsAt(0)) + CountBits(laneBitsAt(text.size() - kLaneCount) >> (2 * overlap))) / 2;
+  }
 #endif
   for (; at < text.size() && count < enough; ++at) count += text[at] == c ? 1 : 0;
   return count;

@@ -43,13 +43,20 @@ std::u16string_view Trimmed(std::u16string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// The keywords lower-cased once for all lines. An empty keyword would be found in
-// every line, so it counts for none and is left out.
-std::vector<std::u16string> LoweredKeywords(const std::vector<std::u16string>& keywords) {
-  std::vector<std::u16string> lowered;
+// The keywords lower-cased once for all lines, in strings the thread keeps for the
+// next summary (a summary pass cuts one for every page with the same keywords). An
+// empty keyword would be found in every line, so it counts for none and is left out.
+const std::vector<std::u16string>& LoweredKeywords(const std::vector<std::u16string>& keywords) {
+  thread_local std::vector<std::u16string> lowered;
+  size_t kept = 0;
   for (const std::u16string& keyword : keywords) {
-    if (!keyword.empty()) lowered.push_back(platform::ToLower(keyword));
+    if (keyword.empty()) continue;
+    if (kept == lowered.size()) lowered.emplace_back();
+    std::u16string& into = lowered[kept++];
+    into.assign(keyword);
+    for (char16_t& c : into) c = platform::ToLowerAscii(c);
   }
+  lowered.resize(kept);
   return lowered;
 }
 
@@ -78,7 +85,7 @@ std::u16string WithEnding(std::u16string_view line) {
 // Once a line holds every keyword, only a shorter line can still replace it, so
 // longer ones are not searched at all.
 std::u16string BestLine(std::u16string_view text, const std::vector<std::u16string>& keywords) {
-  const std::vector<std::u16string> lowered = LoweredKeywords(keywords);
+  const std::vector<std::u16string>& lowered = LoweredKeywords(keywords);
   std::u16string best;
   if (lowered.empty()) return best;
   size_t most = 0;
@@ -106,9 +113,8 @@ std::u16string BestLine(std::u16string_view text, const std::vector<std::u16stri
 // The opening text from the end of the first line (usually the heading), cut back to
 // its last space. Empty when the piece has no space to cut at.
 std::u16string OpeningText(std::u16string_view text) {
-  const size_t feed = text.find(u'\n');
-  const std::u16string_view piece =
-      feed == std::u16string_view::npos ? text : text.substr(feed, kFallbackPiece);
+  const size_t feed = topic_text::FindLowered(text, u'\n', 0);
+  const std::u16string_view piece = feed == text.size() ? text : text.substr(feed, kFallbackPiece);
   const size_t space = piece.rfind(u' ');
   if (space == std::u16string_view::npos || space >= kFallbackPiece) return {};
   std::u16string summary(piece.substr(0, space));
