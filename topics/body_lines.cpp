@@ -152,9 +152,9 @@ class BodyLineReader {
   // pass over nearly every tag at once.
   bool Unhandled(size_t at) const {
     if (body_.size() - at < 3) return false;
+    if ((unhandledKeys_ & KeyBit(body_[at + 1], body_[at + 2])) == 0) return false;
     const char16_t second = platform::ToLowerAscii(body_[at + 1]);
     const char16_t third = platform::ToLowerAscii(body_[at + 2]);
-    if ((unhandledKeys_ & KeyBit(second, third)) == 0) return false;
     for (std::u16string_view marker : markers_.unhandled) {
       if (marker[1] == second && marker[2] == third && MarkerAt(body_, marker, at)) return true;
     }
@@ -163,9 +163,11 @@ class BodyLineReader {
 
   // A bit for the second and third characters of a marker, so that the markers'
   // bits together pass over the common tags in one test: "</td" and "</html" share
-  // their second character, not their key.
+  // their second character, not their key. Setting the bit that lower-cases A-Z
+  // gives a character the key of its lower case, and changes no character the
+  // markers hold, so no text that holds a marker in any letter case misses it.
   static constexpr uint64_t KeyBit(char16_t second, char16_t third) {
-    return uint64_t{1} << ((second ^ (third << 1)) & 63);
+    return uint64_t{1} << (((second | 0x20) ^ ((third | 0x20) << 1)) & 63);
   }
 
   static uint64_t KeysOf(std::span<const std::u16string_view> markers) {

@@ -20,8 +20,9 @@ struct PlainBodyMarkers {
   // Ends the body with its last character, a ">"; holds no "<".
   std::u16string_view bodyEnd;
   // Markers of three characters or more that begin with "<" and that the pass does
-  // not handle: where one begins
-  // inside the body, the pass gives up.
+  // not handle: where one begins inside the body, the pass gives up. Their second
+  // and third characters are lower-case letters or punctuation from U+0020 to
+  // U+003F, which setting the bit that lower-cases A-Z leaves as they are.
   std::span<const std::u16string_view> unhandled;
 };
 
