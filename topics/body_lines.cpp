@@ -202,7 +202,9 @@ class BodyLineReader {
   // Appends the kept text [from, to) to the line; a space that follows one already
   // there goes, as the collapse of a run of spaces across a removed stretch.
   void Keep(size_t from, size_t to) {
-    if (from < to && body_[from] == u' ' && end_ > lineStart_ && out_[end_ - 1] == u' ') ++from;
+    // Between two tags there is often nothing at all.
+    if (from == to) return;
+    if (body_[from] == u' ' && end_ > lineStart_ && out_[end_ - 1] == u' ') ++from;
     const size_t count = to - from;
     char16_t* const into = out_.data() + end_;
     const char16_t* const source = body_.data() + from;

@@ -29,7 +29,7 @@ bool CHMIntruder::FindPage(const CHMFile& file, const std::u16string& topicPath,
 }
 
 CHMIntruder::CHMIntruder(const CHMFile& openFile_)
-    : chmPath(openFile_.GetChmPath()), borrowedFile(&openFile_) {}
+    : borrowedFile(&openFile_) {}
 
 CHMIntruder::~CHMIntruder() { CloseStorage(); }
 

@@ -108,6 +108,8 @@ class CHMIntruder {
   void SummarizeText(std::u16string& text, const std::vector<std::u16string>& keywords,
                      std::u16string& summary, uint32_t lcid);
 
+  // The file opened by path; empty for a borrowed file, which a summary pass lends
+  // to one object per page.
   std::u16string chmPath;
   const CHMFile* borrowedFile = nullptr;
   CHMFile ownedFile;
