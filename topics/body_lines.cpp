@@ -7,6 +7,7 @@
 #include "platform/wide_string.h"
 #include "topics/character_scan.h"
 #include "topics/marker_search.h"
+#include "topics/scratch_buffer.h"
 
 namespace topic_text {
 namespace {
@@ -15,18 +16,16 @@ using scan_detail::BlockBits;
 using scan_detail::kBlockCount;
 
 // Lines are built in a buffer that the thread keeps from one body to the next, up
-// to this size; the result gets a string of its own size.
-constexpr size_t kKeptScratchChars = size_t{1} << 19;
+// to this many bytes; the result gets a string of its own size.
+constexpr size_t kKeptScratchBytes = size_t{1} << 20;
+// The least the buffer grows to: most pages' lines fit.
+constexpr size_t kFirstScratchChars = size_t{1} << 12;
 
 class BodyLineReader {
  public:
   BodyLineReader(std::u16string_view text, const PlainBodyMarkers& markers, size_t shortestLine,
-                 std::u16string& out)
-      : body_(text), markers_(markers), shortestLine_(shortestLine), out_(out) {
-    // The lines never hold more characters than the text read: every character of
-    // theirs is one of its, each line feed the one that ended the line.
-    if (out_.size() < body_.size()) out_.resize(body_.size());
-  }
+                 ScratchBuffer<char16_t>& out)
+      : body_(text), markers_(markers), shortestLine_(shortestLine), out_(out) {}
 
   // With kCollected, lines_ tells how many characters of the buffer hold the lines.
   BodyLinesResult Run() {
@@ -204,9 +203,9 @@ class BodyLineReader {
   void Keep(size_t from, size_t to) {
     // Between two tags there is often nothing at all.
     if (from == to) return;
-    if (body_[from] == u' ' && end_ > lineStart_ && out_[end_ - 1] == u' ') ++from;
+    if (body_[from] == u' ' && end_ > lineStart_ && out_.data()[end_ - 1] == u' ') ++from;
     const size_t count = to - from;
-    char16_t* const into = out_.data() + end_;
+    char16_t* const into = Room(count);
     const char16_t* const source = body_.data() + from;
     // Most pieces of markup are a word or two: a call of memcpy would cost more.
     if (count < kBlockCount) {
@@ -232,15 +231,22 @@ class BodyLineReader {
     }
     if (begin != lineStart_) std::memmove(out_.data() + lineStart_, out_.data() + begin, (end - begin) * sizeof(char16_t));
     end_ = lineStart_ + (end - begin);
-    out_[end_++] = u'\n';
-    lineStart_ = end_;
+    *Room(1) = u'\n';
+    lineStart_ = ++end_;
+  }
+
+  // Where `count` more characters of the lines go. The buffer grows with the
+  // lines, not with the text read: a large page may keep few of its characters.
+  char16_t* Room(size_t count) {
+    if (out_.size() - end_ < count) out_.Grow(std::max({end_ + count, 2 * out_.size(), kFirstScratchChars}), end_);
+    return out_.data() + end_;
   }
 
   const std::u16string_view body_;
   const PlainBodyMarkers& markers_;
   const uint64_t unhandledKeys_ = KeysOf(markers_.unhandled);
   const size_t shortestLine_;
-  std::u16string& out_;
+  ScratchBuffer<char16_t>& out_;
   size_t end_ = 0;
   size_t lineStart_ = 0;
   // The block of characters whose stops are loaded: [block_, blockEnd_).
@@ -254,11 +260,11 @@ class BodyLineReader {
 
 BodyLinesResult CollectBodyLines(std::u16string_view fromBody, const PlainBodyMarkers& markers, size_t shortestLine,
                                  std::u16string& lines) {
-  thread_local std::u16string scratch;
+  thread_local ScratchBuffer<char16_t> scratch;
   BodyLineReader reader(fromBody, markers, shortestLine, scratch);
   const BodyLinesResult result = reader.Run();
-  if (result == BodyLinesResult::kCollected) lines.assign(scratch.data(), reader.LinesLength());
-  if (scratch.capacity() > kKeptScratchChars) std::u16string().swap(scratch);
+  if (result == BodyLinesResult::kCollected) lines.assign(std::u16string_view(scratch.data(), reader.LinesLength()));
+  scratch.ReleaseBeyond(kKeptScratchBytes);
   return result;
 }
 

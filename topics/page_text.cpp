@@ -17,16 +17,6 @@ namespace {
 // read failure) ends the reading with what was collected so far.
 constexpr uint64_t kReadPieceBytes = 1u << 20;
 
-template <class String>
-void GrowTo(String& buffer, size_t size) {
-  if (buffer.size() < size) buffer.resize(size);
-}
-
-template <class String>
-void ReleaseBeyond(String& buffer, size_t bytes) {
-  if (buffer.capacity() * sizeof(buffer[0]) > bytes) String().swap(buffer);
-}
-
 // Zero bytes become spaces: the text after one stays part of the page, and no NUL
 // reaches the decoded text. Pages seldom hold any, so they are looked for with
 // memchr rather than visited byte by byte.
@@ -75,8 +65,9 @@ std::u16string_view PageText::Read(const CHMFile& file, const chmUnitInfo& page,
 }
 
 void PageText::Release() {
-  ReleaseBeyond(bytes_, kKeptBytes);
-  ReleaseBeyond(text_, kKeptBytes);
+  bytes_.ReleaseBeyond(kKeptBytes);
+  text_.ReleaseBeyond(kKeptBytes);
+  if (decoded_.capacity() * sizeof(char16_t) > kKeptBytes) std::u16string().swap(decoded_);
 }
 
 size_t PageText::ReadBytes(const CHMFile& file, const chmUnitInfo& page, uint64_t maxBytes) {
@@ -85,8 +76,8 @@ size_t PageText::ReadBytes(const CHMFile& file, const chmUnitInfo& page, uint64_
   while (filled < wanted) {
     const size_t target =
         static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(kReadPieceBytes, 2 * filled)));
-    GrowTo(bytes_, target);
-    const uint64_t got = file.RetrieveObject(page, bytes_.data() + filled, filled, target - filled);
+    char* const bytes = bytes_.Grow(target, filled);
+    const uint64_t got = file.RetrieveObject(page, bytes + filled, filled, target - filled);
     filled += static_cast<size_t>(got);
     if (filled < target) break;
   }
@@ -97,11 +88,11 @@ std::u16string_view PageText::Decode(const CHMFile& file, std::string_view bytes
   // Every code page this library reads, and UTF-8, decodes an ASCII byte to
   // itself; most pages are all ASCII, even in other scripts the markup is, so they
   // are widened in the same pass that looks for a byte beyond.
-  GrowTo(text_, bytes.size());
-  if (WidenAsciiBytes(bytes, text_.data()) == bytes.size()) return std::u16string_view(text_.data(), bytes.size());
+  char16_t* const text = text_.Grow(bytes.size());
+  if (WidenAsciiBytes(bytes, text) == bytes.size()) return std::u16string_view(text, bytes.size());
   ZerosToSpaces(bytes_.data(), bytes.size());
-  text_ = file.DecodeText(bytes);
-  return text_;
+  decoded_ = file.DecodeText(bytes);
+  return decoded_;
 }
 
 }  // namespace topic_text

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "chmfile.h"
+#include "topics/scratch_buffer.h"
 
 namespace topic_text {
 
@@ -34,10 +35,11 @@ class PageText {
   size_t ReadBytes(const CHMFile& file, const chmUnitInfo& page, uint64_t maxBytes);
   std::u16string_view Decode(const CHMFile& file, std::string_view bytes);
 
-  // Both only grow (growing writes the new part, which a reused size spares); the
-  // length of what they hold is returned, not kept in their size.
-  std::string bytes_;
-  std::u16string text_;
+  // The length of what they hold is returned, not kept in their size.
+  ScratchBuffer<char> bytes_;
+  ScratchBuffer<char16_t> text_;
+  // The text of a page that is not all ASCII, as the file decodes it.
+  std::u16string decoded_;
 };
 
 // Widens the ASCII bytes of `bytes` into `text` (which holds as many characters),
