@@ -1,6 +1,7 @@
 // Reading topic pages out of CHM files, and the summaries cut from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -264,6 +265,43 @@ TEST_F(CraftedTopics, AClaimedLengthBeyondTheDataReadsOnlyTheDataThere) {
   const std::u16string text = Read("huge.htm");
   EXPECT_TRUE(text.starts_with(u"<html><body>\nAlpha text\n</body></html>"));
   EXPECT_LT(text.size(), 4096u);
+}
+
+// A summary pass reads each page's body text in one step, through buffers kept
+// from page to page: it must be the body text of the page as ReadTopicAt gives it,
+// in any order of large and small pages, decoded or not.
+TEST_F(CraftedTopics, BodyTextReadForASummaryIsThatOfTheReadPage) {
+  writer.AddFile("/#SYSTEM", LanguageRecord(1049));
+  std::string lines;
+  for (int i = 0; i < 60000; ++i) lines += "<p>Line number " + std::to_string(i) + " of a large page</p>\n";
+  const std::vector<std::pair<std::string, std::string>> pages = {
+      {"/large.htm", "<html><body>\n" + lines + "</body></html>"},
+      {"/small.htm", "<html><body>\n<b>Small</b> page &#160;text\n</body></html>"},
+      {"/zero.htm", std::string("<html><body>\nA\0B\0C\n</body></html>\r\n\0junk", 37)},
+      {"/cp1251.htm", "<html><body>\n\xCF\xE5\xF7\xE0\xF2\xFC text\n</body></html>"},
+      {"/utf8.htm", "<html><body>\n\xD0\x9F\xD0\xB5\xD1\x87 text\n</body></html>"},
+      {"/script.htm", "<html><body>\nKept <script>x</script>text\n</body></html>"},
+      {"/cut.htm", "<html><body>\nKept text\n</html>\nLost text\n</body>"},
+  };
+  for (const auto& [path, bytes] : pages) writer.AddFile(path, bytes);
+  writer.AddEntry("/huge.htm", {0, 0, uint64_t{1} << 40});
+  CHMFile file;
+  ASSERT_TRUE(file.Open(W(Write())));
+  for (const char* topic : {"large.htm", "small.htm", "zero.htm", "large.htm", "cp1251.htm", "utf8.htm",
+                            "script.htm", "cut.htm", "huge.htm", "small.htm"}) {
+    chmUnitInfo page{};
+    ASSERT_TRUE(CHMIntruder::FindPage(file, Widen(topic), page)) << topic;
+    // The page read step by step, without the buffers.
+    std::string bytes = file.RetrieveBytes(page, 0, std::min<uint64_t>(page.length, CHMIntruder::kMaxTopicBytes));
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    std::u16string read = file.DecodeText(bytes);
+    CHMIntruder::CutAfterDocumentEnd(read);
+    std::u16string expected = u"untouched";
+    const bool expectedOk = CHMIntruder::ExtractBodyText(std::u16string_view(read), expected);
+    std::u16string body = u"untouched";
+    EXPECT_EQ(CHMIntruder(file).ReadBodyTextAt(page, body), expectedOk) << topic;
+    EXPECT_EQ(body, expected) << topic;
+  }
 }
 
 TEST_F(CraftedTopics, ALargerPageIsReadUpToTheCap) {
