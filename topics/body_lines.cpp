@@ -27,7 +27,8 @@ class BodyLineReader {
                  ScratchBuffer<char16_t>& out)
       : body_(text), markers_(markers), shortestLine_(shortestLine), out_(out) {}
 
-  // With kCollected, lines_ tells how many characters of the buffer hold the lines.
+  // With kCollected, LinesLength() tells how many characters of the buffer hold
+  // the lines.
   BodyLinesResult Run() {
     const size_t size = body_.size();
     size_t at = 0;
