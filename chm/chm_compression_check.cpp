@@ -4,38 +4,14 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include "chm/lzx_stream_records.h"
 #include "little_endian.h"
 
 namespace {
 
-constexpr uint64_t kResetTableHeaderSize = 0x28;
-constexpr uint32_t kResetTableVersion = 2;
-constexpr uint64_t kControlDataMinSize = 0x18;
 constexpr uint64_t kControlDataMaxSize = 256;  // chm_open refuses longer ones itself
-constexpr uint32_t kControlDataVersionInFrames = 2;
-constexpr uint32_t kLzxFrame = 0x8000;
-constexpr int kSmallestWindowBits = 15;
-constexpr int kLargestWindowBits = 21;
-// chmlib reads a frame's compressed bytes into a buffer this much larger than the
-// frame's uncompressed size.
-constexpr uint64_t kCompressedSlack = 6144;
 constexpr uint64_t kSectionCompressed = 1;
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
-
-struct ResetTable {
-  uint32_t version;
-  uint32_t frameCount;
-  uint32_t tableOffset;
-  uint64_t compressedLength;
-  uint64_t frameSize;
-};
-
-struct ControlData {
-  uint32_t resetInterval;  // in bytes, once chmlib has scaled it
-  uint32_t windowSize;     // likewise
-  uint32_t windowsPerReset;
-  bool accepted;           // chmlib's own test passes and it turns compression on
-};
 
 // chmlib reads a section-0 file at the start of section 0 plus the file's offset,
 // in unsigned 64-bit arithmetic, and only when the file claims that many bytes.
@@ -45,25 +21,10 @@ std::optional<std::string> ReadSection0(const BoundedFileReader& file, uint64_t 
   return file.Read(dataOffset + unit.start, count);
 }
 
-ControlData DecodeControlData(const std::string& bytes) {
-  ControlData control{U32At(bytes, 0x0C), U32At(bytes, 0x10), U32At(bytes, 0x14), false};
-  if (U32At(bytes, 0x08) == kControlDataVersionInFrames) {
-    control.resetInterval *= kLzxFrame;  // wraps as chmlib's 32-bit fields do
-    control.windowSize *= kLzxFrame;
-  }
-  const uint32_t half = control.windowSize / 2;
-  control.accepted = control.windowSize != 0 && control.resetInterval != 0 && half != 0 &&
-                     control.resetInterval % half == 0 && bytes.compare(4, 4, "LZXC") == 0;
-  return control;
-}
-
-int WindowBits(uint32_t windowSize) { return std::countr_zero(windowSize); }
-
-std::optional<std::string> CheckDecompressorSetup(const ControlData& control, const ResetTable& table) {
-  const uint32_t resetBlocks = control.resetInterval / (control.windowSize / 2) * control.windowsPerReset;
-  if (resetBlocks == 0) return std::string("the compression reset interval comes to 0 frames");
-  const int bits = WindowBits(control.windowSize);
-  if (bits < kSmallestWindowBits || bits > kLargestWindowBits) {
+std::optional<std::string> CheckDecompressorSetup(const LzxControlData& control, const ResetTableHeader& table) {
+  if (control.ResetFrames() == 0) return std::string("the compression reset interval comes to 0 frames");
+  const int bits = control.WindowBits();
+  if (bits < kSmallestLzxWindowBits || bits > kLargestLzxWindowBits) {
     return "the compression window of " + std::to_string(control.windowSize) +
            " bytes is not an LZX window";
   }
@@ -81,7 +42,7 @@ std::optional<std::string> CheckDecompressorSetup(const ControlData& control, co
 class FrameEntries {
  public:
   FrameEntries(const BoundedFileReader& file, uint64_t dataOffset, const DirectoryListingEntry& unit,
-               const ResetTable& table)
+               const ResetTableHeader& table)
       : file_(file),
         listStart_(dataOffset + unit.start + table.tableOffset),
         listBytes_(uint64_t{table.frameCount} * 8) {}
@@ -114,7 +75,7 @@ class FrameEntries {
 
 // Every frame's compressed length, as chmlib derives it from neighbouring entries
 // (and from the compressed length for the last frame), must fit its buffer.
-std::optional<std::string> CheckFrameList(const DirectoryListingEntry& unit, const ResetTable& table,
+std::optional<std::string> CheckFrameList(const DirectoryListingEntry& unit, const ResetTableHeader& table,
                                           FrameEntries& frames) {
   const uint64_t listBytes = uint64_t{table.frameCount} * 8;
   if (uint64_t{table.tableOffset} + listBytes > unit.length) {
@@ -122,7 +83,7 @@ std::optional<std::string> CheckFrameList(const DirectoryListingEntry& unit, con
            " frames, more than its internal file holds";
   }
   if (!frames.Load()) return std::nullopt;
-  const uint64_t limit = table.frameSize + kCompressedSlack;
+  const uint64_t limit = table.frameSize + kCompressedFrameSlack;
   const size_t entries = frames.Count();
   for (size_t i = 0; i < entries; ++i) {
     const uint64_t start = frames.At(i);
@@ -137,7 +98,7 @@ std::optional<std::string> CheckFrameList(const DirectoryListingEntry& unit, con
   return std::nullopt;
 }
 
-std::optional<std::string> CheckCompressedReach(const ResetTable& table, uint64_t compressedEnd) {
+std::optional<std::string> CheckCompressedReach(const ResetTableHeader& table, uint64_t compressedEnd) {
   const uint64_t covered = uint64_t{table.frameCount} * table.frameSize;  // frameSize <= 2^21
   if (compressedEnd <= covered) return std::nullopt;
   return "a compressed file reaches byte " + std::to_string(compressedEnd) +
@@ -152,18 +113,18 @@ bool CompressionAttempted(const CompressionUnits& units) {
 }
 
 std::optional<std::string> CheckDecompressor(const BoundedFileReader& file, uint64_t dataOffset,
-                                             const CompressionUnits& units, const ResetTable& table,
+                                             const CompressionUnits& units, const ResetTableHeader& table,
                                              FrameEntries& frames, uint64_t compressedEnd) {
   const DirectoryListingEntry& controlUnit = *units.controlData;
   if (controlUnit.length > kControlDataMaxSize) return std::nullopt;
-  if (controlUnit.length < kControlDataMinSize) {
+  if (controlUnit.length < kLzxControlDataMinSize) {
     return "the compression control data is " + std::to_string(controlUnit.length) +
            " bytes long, shorter than its 24-byte record";
   }
   const std::optional<std::string> controlBytes =
       ReadSection0(file, dataOffset, controlUnit, controlUnit.length);
   if (!controlBytes) return std::string("the compression control data lies outside the file");
-  const ControlData control = DecodeControlData(*controlBytes);
+  const LzxControlData control = DecodeLzxControlData(*controlBytes);
   if (control.windowSize / 2 == 0) {
     return "the compression window size is " + std::to_string(control.windowSize);
   }
@@ -176,7 +137,7 @@ std::optional<std::string> CheckDecompressor(const BoundedFileReader& file, uint
 
 // How far the compressed section can be read with every frame whole in the file.
 uint64_t ReadableCompressedBytes(const BoundedFileReader& file, uint64_t dataOffset,
-                                 const CompressionUnits& units, const ResetTable& table,
+                                 const CompressionUnits& units, const ResetTableHeader& table,
                                  FrameEntries& frames) {
   if (table.frameSize == 0) return kNoLimit;
   if (!frames.Load()) return 0;
@@ -201,8 +162,7 @@ CompressionVerdict CheckCompression(const BoundedFileReader& file, uint64_t data
   const std::optional<std::string> header =
       ReadSection0(file, dataOffset, *units.resetTable, kResetTableHeaderSize);
   if (!header) return {};
-  const ResetTable table{U32At(*header, 0), U32At(*header, 4), U32At(*header, 0x0C),
-                         U64At(*header, 0x18), U64At(*header, 0x20)};
+  const ResetTableHeader table = DecodeResetTableHeader(*header);
   if (table.version != kResetTableVersion) return {};
   FrameEntries frames(file, dataOffset, *units.resetTable, table);
   if (auto fault = CheckDecompressor(file, dataOffset, units, table, frames, compressedEnd)) {

@@ -4,64 +4,38 @@
 #include <bit>
 #include <cstring>
 
+#include "chm/lzx_stream_records.h"
 #include "little_endian.h"
 
 namespace {
 
-constexpr size_t kControlDataMinSize = 0x18;
-constexpr size_t kResetTableHeaderSize = 0x28;
-constexpr uint32_t kResetTableVersion = 2;
 constexpr uint32_t kResetTableEntrySize = 8;
-constexpr uint32_t kControlDataVersionInFrames = 2;
 constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
-// A frame compresses to at most a little more than its own size; the container
-// check holds frames to this as well.
-constexpr uint64_t kMaxCompressedFrame = kFrame + 6144;
-
-// How many frames lie between the stream's reset points, counted as chmlib counts
-// them, so that both readers start over at the same frames; 0 when the control
-// data is not one chmlib decompresses with.
-struct Control {
-  int windowBits = 0;
-  uint32_t framesPerReset = 0;
-};
-
-std::optional<Control> ReadControl(std::string_view bytes) {
-  if (bytes.size() < kControlDataMinSize || bytes.substr(4, 4) != "LZXC") return std::nullopt;
-  uint32_t resetInterval = U32At(bytes, 0x0C);
-  uint32_t windowSize = U32At(bytes, 0x10);
-  const uint32_t windowsPerReset = U32At(bytes, 0x14);
-  if (U32At(bytes, 0x08) == kControlDataVersionInFrames) {
-    if (resetInterval > UINT32_MAX / kFrame || windowSize > UINT32_MAX / kFrame) return std::nullopt;
-    resetInterval *= kFrame;
-    windowSize *= kFrame;
-  }
-  if (!std::has_single_bit(windowSize)) return std::nullopt;
-  const int bits = std::countr_zero(windowSize);
-  if (bits < LzxDecoder::kSmallestWindowBits || bits > LzxDecoder::kLargestWindowBits) return std::nullopt;
-  const uint32_t half = windowSize / 2;
-  if (resetInterval == 0 || resetInterval % half != 0) return std::nullopt;
-  const uint64_t frames = uint64_t{resetInterval / half} * windowsPerReset;
-  if (frames == 0 || frames > UINT32_MAX) return std::nullopt;
-  return Control{bits, static_cast<uint32_t>(frames)};
-}
+constexpr uint64_t kMaxCompressedFrame = kFrame + kCompressedFrameSlack;
 
 }  // namespace
 
 std::optional<CompressedSectionReader::Layout> CompressedSectionReader::ReadLayout(std::string_view controlData,
                                                                                    std::string_view resetTable,
                                                                                    uint64_t contentLength) {
-  const std::optional<Control> control = ReadControl(controlData);
-  if (!control || resetTable.size() < kResetTableHeaderSize) return std::nullopt;
-  if (U32At(resetTable, 0) != kResetTableVersion || U32At(resetTable, 8) != kResetTableEntrySize) return std::nullopt;
-  const uint64_t frameCount = U32At(resetTable, 4);
-  const uint64_t tableOffset = U32At(resetTable, 0x0C);
+  if (controlData.size() < kLzxControlDataMinSize || resetTable.size() < kResetTableHeaderSize) return std::nullopt;
+  // The reset points are where chmlib puts them, from the same control data.
+  const LzxControlData control = DecodeLzxControlData(controlData);
+  if (!control.accepted || !std::has_single_bit(control.windowSize) || control.ResetFrames() == 0) {
+    return std::nullopt;
+  }
+  const int windowBits = control.WindowBits();
+  if (windowBits < kSmallestLzxWindowBits || windowBits > kLargestLzxWindowBits) return std::nullopt;
+  const ResetTableHeader header = DecodeResetTableHeader(resetTable);
+  if (header.version != kResetTableVersion || header.entrySize != kResetTableEntrySize) return std::nullopt;
+  const uint64_t frameCount = header.frameCount;
+  const uint64_t tableOffset = header.tableOffset;
   Layout layout;
-  layout.windowBits = control->windowBits;
-  layout.framesPerReset = control->framesPerReset;
-  layout.uncompressedLength = U64At(resetTable, 0x10);
-  layout.compressedLength = U64At(resetTable, 0x18);
-  if (U64At(resetTable, 0x20) != kFrame || frameCount == 0) return std::nullopt;
+  layout.windowBits = windowBits;
+  layout.framesPerReset = control.ResetFrames();
+  layout.uncompressedLength = header.uncompressedLength;
+  layout.compressedLength = header.compressedLength;
+  if (header.frameSize != kFrame || frameCount == 0) return std::nullopt;
   if (tableOffset > resetTable.size() || frameCount > (resetTable.size() - tableOffset) / kResetTableEntrySize) {
     return std::nullopt;
   }

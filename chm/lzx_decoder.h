@@ -16,12 +16,13 @@
 
 #include "chm/lzx_bit_reader.h"
 #include "chm/lzx_huffman.h"
+#include "chm/lzx_stream_records.h"
 
 class LzxDecoder {
  public:
-  static constexpr uint32_t kFrameBytes = 0x8000;
-  static constexpr int kSmallestWindowBits = 15;
-  static constexpr int kLargestWindowBits = 21;
+  static constexpr uint32_t kFrameBytes = kLzxFrameBytes;
+  static constexpr int kSmallestWindowBits = kSmallestLzxWindowBits;
+  static constexpr int kLargestWindowBits = kLargestLzxWindowBits;
 
   enum class FrameResult {
     kDecoded,

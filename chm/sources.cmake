@@ -14,6 +14,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/kept_topic_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzx_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzx_huffman.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lzx_stream_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/merge_resolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp
