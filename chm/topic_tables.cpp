@@ -149,6 +149,23 @@ const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
   return slot == kUnresolvable ? nullptr : &resolved_[slot - 1];
 }
 
+bool TopicTables::ReadOnce(uint64_t topic, ResolvedTopic& resolved) {
+  if (kept_ != nullptr) {
+    const ResolvedTopic* found = Resolve(topic);
+    if (found != nullptr) resolved = *found;
+    return found != nullptr;
+  }
+  uint32_t& slot = Slot(topic);
+  if (slot == kUnresolvable) return false;
+  if (slot != 0) {
+    resolved = resolved_[slot - 1];
+    return true;
+  }
+  if (ReadTopic(topic, resolved)) return true;
+  slot = kUnresolvable;
+  return false;
+}
+
 bool TopicTables::ReadTopic(uint64_t topic, ResolvedTopic& resolved) {
   if (topic >= topicCount_) return false;
   ByteReader entry(topics_.Read(topic * kTopicEntrySize, kTopicEntrySize, spill_));

@@ -83,6 +83,12 @@ class TopicTables {
   // The topic's title and path; null when ResolveTopic would fail. The record
   // lives as long as this object (and `kept`).
   const ResolvedTopic* Resolve(uint64_t topic);
+  // Whether Resolve's records go on to later searches (`kept`). When they do not,
+  // a caller that takes a topic's strings for its own and asks for each topic
+  // once reads them with ReadOnce instead, sparing a copy of every string.
+  bool KeepsTopics() const { return kept_ != nullptr; }
+  // Resolve's answer (false for null) into `resolved`, which nothing here keeps.
+  bool ReadOnce(uint64_t topic, ResolvedTopic& resolved);
 
  private:
   // ResolveTopic's steps over the kept pieces.

@@ -26,6 +26,7 @@ class FileFactsCache;
 class CSQKeywordInfoArr;
 class CSynStopHandler;
 class CSRTopicInfo;
+class CSRTopicInfoArr;
 
 class CHMParser {
  public:
@@ -149,7 +150,7 @@ class CHMParser {
   size_t RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RESULTS_SET>& results, size_t keepBest);
   void SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& results,
                  const CSQKeywordInfoArr& keywords, uint32_t flags);
-  std::vector<const CSRTopicInfo*> HitsToHandOver(const std::vector<CSRTopicInfo>& topics);
+  std::vector<const CSRTopicInfo*> HitsToHandOver(const CSRTopicInfoArr& topics);
   void SummarizeResults(std::vector<RESULTS_SET>& results, const CSQKeywordInfoArr& keywords);
   // The summaries of `resultIndices`, results of the file at `chmPath`, cut from
   // their pages read in one open of the file; with `version` (file facts kept) the

@@ -115,6 +115,9 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       for (int32_t i = 0; i < count; ++i) {
         index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
       }
+      // Keeping only its best hits, the search needs the set's path order among
+      // those alone (HitsToHandOver), not a sort of every topic's path.
+      if (keepBestPerFile != 0) topics.ForgoPathOrder();
       KeepTopicTables(file, element, openedAs, keptTables);
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.
@@ -130,7 +133,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
 
   const std::u16string titleOfChm = WithoutControlMarks(chmTitle);
   std::vector<RESULTS_SET> hits;
-  for (const CSRTopicInfo* topic : HitsToHandOver(topics.Topics())) {
+  for (const CSRTopicInfo* topic : HitsToHandOver(topics)) {
     RESULTS_SET result;
     result.chmTitle = titleOfChm;
     result.topicTitle = WithoutControlMarks(topic->title);
@@ -145,25 +148,33 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
   }
 }
 
-// The topics that become results, in set order. When the search keeps only its
-// best hits, a file's hits beyond its own best that many cannot be among them
-// (results of equal rank keep file order, then set order), so only those are
-// made into results, and the rest are counted.
-std::vector<const CSRTopicInfo*> CHMParser::HitsToHandOver(const std::vector<CSRTopicInfo>& topics) {
+// The topics that become results, in set order: the order of paths, which a set
+// that gave it up (ForgoPathOrder) has the hits sorted by. When the search keeps
+// only its best hits, a file's hits beyond its own best that many cannot be among
+// them (results of equal rank keep file order, then set order), so only those
+// are made into results, and the rest are counted.
+std::vector<const CSRTopicInfo*> CHMParser::HitsToHandOver(const CSRTopicInfoArr& set) {
+  const bool inPathOrder = set.OrderedByPath();
   std::vector<const CSRTopicInfo*> hits;
-  for (const CSRTopicInfo& topic : topics) {
+  for (const CSRTopicInfo& topic : set.Topics()) {
     if (topic.title.empty() || topic.path.empty()) continue;
     if (PassesRankThreshold(topic.rank)) hits.push_back(&topic);
   }
-  if (keepBestPerFile == 0 || hits.size() <= keepBestPerFile) return hits;
-  // Pointers into one array: their order is set order.
-  const auto better = [](const CSRTopicInfo* a, const CSRTopicInfo* b) {
-    return a->rank != b->rank ? a->rank > b->rank : a < b;
+  // Within one array pointer order is element order; paths are unique in a set.
+  const auto setOrder = [inPathOrder](const CSRTopicInfo* a, const CSRTopicInfo* b) {
+    return inPathOrder ? a < b : platform::CompareNoCase(a->path, b->path) < 0;
   };
-  const auto kept = hits.begin() + static_cast<std::ptrdiff_t>(keepBestPerFile);
-  std::partial_sort(hits.begin(), kept, hits.end(), better);
-  hitsLeftOut += hits.size() - keepBestPerFile;
-  hits.erase(kept, hits.end());
-  std::sort(hits.begin(), hits.end(), std::less<>());
+  if (keepBestPerFile != 0 && hits.size() > keepBestPerFile) {
+    const auto better = [&setOrder](const CSRTopicInfo* a, const CSRTopicInfo* b) {
+      return a->rank != b->rank ? a->rank > b->rank : setOrder(a, b);
+    };
+    const auto kept = hits.begin() + static_cast<std::ptrdiff_t>(keepBestPerFile);
+    std::partial_sort(hits.begin(), kept, hits.end(), better);
+    hitsLeftOut += hits.size() - keepBestPerFile;
+    hits.erase(kept, hits.end());
+  } else if (inPathOrder) {
+    return hits;
+  }
+  std::sort(hits.begin(), hits.end(), setOrder);
   return hits;
 }

@@ -1,6 +1,7 @@
 #include "fts/location_decoder.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chmfile.h"
@@ -27,9 +28,20 @@ bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables&
   if (bytes.empty()) return false;
   LocationListReader reader(bytes, codes);
   std::vector<uint16_t> deltas;
+  // Tables that keep no topic for later searches hand each topic's strings over
+  // to the set, which keeps them; a topic met again is known by its number.
+  const bool handOver = !tables.KeepsTopics();
+  ResolvedTopic read;
   for (uint64_t entry = 0; entry < list.documentCount; ++entry) {
     uint64_t topic = 0;
     if (!reader.Next(topic, deltas)) return false;
+    if (handOver) {
+      if (topicSet.RecordKnownTopic(topic, slot.index, slot.count, list.titleWord, deltas)) continue;
+      if (!tables.ReadOnce(topic, read)) return false;
+      topicSet.RecordKeywordOccurrences(topic, std::move(read.title), std::move(read.path), slot.index,
+                                        slot.count, list.titleWord, deltas);
+      continue;
+    }
     const ResolvedTopic* resolved = tables.Resolve(topic);
     if (resolved == nullptr) return false;
     topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, slot.index,

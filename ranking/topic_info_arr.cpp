@@ -55,6 +55,10 @@ void SortByKey(std::vector<std::pair<const std::u16string*, size_t>>& order) {
 
 void CSRTopicInfoArr::Settle() const {
   if (waiting.empty()) return;
+  if (!orderedByPath) {
+    AppendWaiting();
+    return;
+  }
   // The waiting topics are ordered through their paths lower-cased, and the topics
   // themselves move only once, to their place. No two waiting paths are equal
   // ignoring case, so no order among equals is left to the sort.
@@ -72,6 +76,14 @@ void CSRTopicInfoArr::Settle() const {
   }
   while (kept < topics.size()) merged.push_back(std::move(topics[kept++]));
   topics = std::move(merged);
+  waiting.clear();
+  waitingSlots.Clear();
+  numberOfSlot.clear();
+}
+
+void CSRTopicInfoArr::AppendWaiting() const {
+  topics.reserve(topics.size() + waiting.size());
+  for (CSRTopicInfo& topic : waiting) topics.push_back(std::move(topic));
   waiting.clear();
   waitingSlots.Clear();
   numberOfSlot.clear();
@@ -238,6 +250,38 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, const std::
     Remember(topicNumber, waitingSlot);
   }
   AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+}
+
+void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, std::u16string&& title, std::u16string&& path,
+                                               int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                               std::span<const uint16_t> deltas) {
+  if (title.empty() || path.empty()) return;
+  if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
+  CSRTopicInfo* topic = RememberedTopic(topicNumber);
+  if (topic == nullptr) {
+    size_t waitingSlot = kNotWaiting;
+    topic = &TopicToRecord(path, waitingSlot);
+    TakeStrings(*topic, std::move(title), std::move(path));
+    Remember(topicNumber, waitingSlot);
+  }
+  AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+}
+
+bool CSRTopicInfoArr::RecordKnownTopic(uint64_t topicNumber, int32_t keywordIndex, int32_t keywordCount,
+                                       bool titleWord, std::span<const uint16_t> deltas) {
+  CSRTopicInfo* topic = RememberedTopic(topicNumber);
+  if (topic == nullptr) return false;
+  // A number is remembered only for a topic recorded with strings, whose
+  // recording then checked the keyword index as this one does.
+  if (keywordIndex >= 0 && keywordIndex < keywordCount) {
+    AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+  }
+  return true;
+}
+
+void CSRTopicInfoArr::TakeStrings(CSRTopicInfo& topic, std::u16string&& title, std::u16string&& path) {
+  if (topic.title != title) topic.title = std::move(title);
+  if (topic.path != path) topic.path = std::move(path);
 }
 
 void CSRTopicInfoArr::TakeStrings(CSRTopicInfo& topic, const std::u16string& title, const std::u16string& path) {

@@ -49,6 +49,14 @@ class CSRTopicInfoArr {
   // ReadsPositions). On by default.
   void KeepPositions(bool keep) { keepPositions = keep; }
 
+  // Gives up the order by path, for a caller that needs it only among the few
+  // elements it picks and orders those itself: the waiting topics then join the
+  // set in the order they were recorded, sparing the sort of every path. Lookups
+  // scan from then on, as after an out-of-order SetAt, so it belongs after the
+  // recording.
+  void ForgoPathOrder() { orderedByPath = false; }
+  bool OrderedByPath() const { return orderedByPath; }
+
   void SetTopicTotal(int32_t total) { topicTotal = total; }
   int32_t GetTopicTotal() const { return topicTotal; }
   void Clear();
@@ -70,6 +78,17 @@ class CSRTopicInfoArr {
                                 int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                 std::span<const uint16_t> deltas);
 
+  // The same, for strings the set may take as they are: the caller's are left
+  // moved from when the topic is new.
+  void RecordKeywordOccurrences(uint64_t topicNumber, std::u16string&& title, std::u16string&& path,
+                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                                std::span<const uint16_t> deltas);
+  // The recording above without the strings, for a topic the set knows by its
+  // number (it came with those strings before). False, recording nothing, when
+  // the number is not known: then the strings are needed.
+  bool RecordKnownTopic(uint64_t topicNumber, int32_t keywordIndex, int32_t keywordCount, bool titleWord,
+                        std::span<const uint16_t> deltas);
+
   const std::vector<CSRTopicInfo>& Topics() const;
   // The elements, for passes that change them where they stand. Such a pass must
   // leave every path as it is: the order and lookups rely on it.
@@ -86,10 +105,13 @@ class CSRTopicInfoArr {
   // Gives `topic` the strings and adds the occurrences; the common part of every
   // RecordKeywordOccurrences.
   static void TakeStrings(CSRTopicInfo& topic, const std::u16string& title, const std::u16string& path);
+  static void TakeStrings(CSRTopicInfo& topic, std::u16string&& title, std::u16string&& path);
   void AddOccurrences(CSRTopicInfo& topic, int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                       std::span<const uint16_t> deltas) const;
-  // Merges the waiting topics into `topics`.
+  // Merges the waiting topics into `topics`: in path order while the set keeps
+  // it, else appended as they came (AppendWaiting).
   void Settle() const;
+  void AppendWaiting() const;
   // Where an element with `path` is or would be inserted; `found` tells which.
   size_t Position(const std::u16string& path, bool& found) const;
   bool IndexInRange(int32_t index) const;
@@ -111,7 +133,7 @@ class CSRTopicInfoArr {
   static constexpr size_t kNotWaiting = static_cast<size_t>(-1);
   std::vector<uint32_t> slotOfNumber;
   mutable std::vector<uint64_t> numberOfSlot;
-  // False once SetAt has broken the order by path.
+  // False once SetAt has broken the order by path, or ForgoPathOrder gave it up.
   bool orderedByPath = true;
   bool keepPositions = true;
 };

@@ -149,6 +149,40 @@ TEST(TopicSet, RecordingInTopicNumberOrderGivesPathOrder) {
   EXPECT_EQ(set.Topics()[1].occurrences[0].count, 1);
 }
 
+TEST(TopicSet, WithoutPathOrderTopicsStayInRecordingOrderAndAreStillFound) {
+  CSRTopicInfoArr set;
+  set.AddOrReplace(Topic("m.htm"));
+  const std::vector<uint16_t> deltas = {1};
+  for (const char16_t* path : {u"t2.htm", u"t10.htm", u"M.HTM", u"a.htm", u"T2.HTM"}) {
+    set.RecordKeywordOccurrences(u"T", path, 0, 1, false, deltas);
+  }
+  set.ForgoPathOrder();
+  EXPECT_FALSE(set.OrderedByPath());
+  EXPECT_EQ(Paths(set), "M.HTM T2.HTM t10.htm a.htm");
+  int32_t index = -1;
+  ASSERT_TRUE(set.FindByPath(u"A.htm", index));
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(set.Topics()[1].occurrences[0].count, 2);
+}
+
+TEST(TopicSet, TopicKnownByItsNumberIsRecordedWithoutItsStrings) {
+  CSRTopicInfoArr set;
+  const std::vector<uint16_t> deltas = {2};
+  EXPECT_FALSE(set.RecordKnownTopic(5, 0, 2, false, deltas));
+  std::u16string title = u"A title long enough to live on the heap";
+  std::u16string path = u"html/a/path/long/enough/for/the/heap.htm";
+  set.RecordKeywordOccurrences(5, std::move(title), std::move(path), 0, 2, false, deltas);
+  EXPECT_TRUE(set.RecordKnownTopic(5, 1, 2, true, deltas));
+  EXPECT_FALSE(set.RecordKnownTopic(6, 1, 2, true, deltas));
+  ASSERT_EQ(set.GetCount(), 1);
+  const CSRTopicInfo& topic = set.Topics()[0];
+  EXPECT_EQ(topic.title, u"A title long enough to live on the heap");
+  EXPECT_EQ(topic.occurrences[0].count, 1);
+  EXPECT_EQ(topic.occurrences[1].count, 8);
+  // Once merged, the set asks for the strings again.
+  EXPECT_FALSE(set.RecordKnownTopic(5, 1, 2, true, deltas));
+}
+
 TEST(TopicSet, RecordingSkipsTopicsWithoutTitleOrPath) {
   CSRTopicInfoArr set;
   const std::vector<uint16_t> deltas = {1};
