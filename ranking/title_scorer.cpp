@@ -19,9 +19,31 @@ CSRTitleScorer::CSRTitleScorer(const CSQKeywordInfoArr& keywords)
     : query(&keywords),
       flags(keywords.GetFlags()),
       useStemming((flags & SEARCH_STEMMING) != 0),
-      titleBoost((flags & SEARCH_TITLES_ONLY) != 0) {}
+      titleBoost((flags & SEARCH_TITLES_ONLY) != 0) {
+  for (int32_t k = 0; k < keywords.GetCount(); ++k) {
+    std::u16string word = keywords.GetWord(k);
+    for (char16_t& c : word) c = platform::ToLowerAscii(c);
+    lowerKeywords_.push_back(std::move(word));
+  }
+}
+
+bool CSRTitleScorer::MayHoldKeyword(const std::u16string& title) const {
+  for (const std::u16string& word : lowerKeywords_) {
+    if (word.empty() || word.size() > title.size()) continue;
+    const char16_t first = word[0];
+    const size_t last = title.size() - word.size();
+    for (size_t at = 0; at <= last; ++at) {
+      if (platform::ToLowerAscii(title[at]) != first) continue;
+      size_t i = 1;
+      while (i < word.size() && platform::ToLowerAscii(title[at + i]) == word[i]) ++i;
+      if (i == word.size()) return true;
+    }
+  }
+  return false;
+}
 
 double CSRTitleScorer::Score(const std::u16string& title) const {
+  if (!useStemming && !MayHoldKeyword(title)) return 0.0;
   std::vector<std::u16string>& words = words_;
   SplitTitle(title, words);
   std::vector<int32_t>& marks = marks_;

@@ -43,12 +43,20 @@ class CSRTitleScorer {
                    std::vector<int32_t>& marks) const;
   // True when record `record` (a word of a phrase) is the phrase's last word.
   bool EndsPhrase(int32_t record) const;
+  // Whether some keyword stands in the title as it is, ignoring case (A-Z). Every
+  // title word is a run of the title's own characters, so a title without any
+  // keyword in it has no word equal to one: it scores 0 without being cut up.
+  // Not for stemming, which also finds words that only share a stem.
+  bool MayHoldKeyword(const std::u16string& title) const;
 
   // Scratch of Score, kept from one title to the next so that scoring a whole set
   // does not allocate anew for every title. A scorer serves one thread.
   mutable std::u16string text_;
   mutable std::vector<std::u16string> words_;
   mutable std::vector<int32_t> marks_;
+
+  // The keywords, lower-cased (A-Z), for MayHoldKeyword.
+  std::vector<std::u16string> lowerKeywords_;
 
   const CSQKeywordInfoArr* query;
   uint32_t flags;

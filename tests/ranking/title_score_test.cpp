@@ -71,6 +71,10 @@ TEST_F(TitleScoreTest, ScoresByPresenceAndOrderOfGroups) {
       {u"car", kSynonyms, u"Auto repair", 2.0},
       {u"car", kSynonyms, u"Repair", 0.0},
       {u"", 0, u"Anything", 0.0},
+      {u"print page", 0, u"PRINT/PAGE", 2.0},
+      {u"print", 0, u"Blueprint", 0.0},
+      {u"print page", 0, u"Pag", 0.0},
+      {u"print page", 0, u"(page) print", 1.0},
   };
   for (const TitleCase& c : cases) {
     EXPECT_DOUBLE_EQ(Score(c.query, c.flags, c.title), c.score)
