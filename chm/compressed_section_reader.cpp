@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "chm/frame_buffer_pool.h"
 #include "chm/lzx_stream_records.h"
 #include "little_endian.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr uint32_t kResetTableEntrySize = 8;
 constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
+static_assert(FrameBufferPool::kBufferSize == kFrame);
 constexpr uint64_t kMaxCompressedFrame = kFrame + kCompressedFrameSlack;
 
 }  // namespace
@@ -56,6 +58,11 @@ CompressedSectionReader::CompressedSectionReader(Layout layout, ContentReader co
       decoder_(std::make_unique<LzxDecoder>(layout_.windowBits)) {
   // Slots are never moved: lastFound_ points into them.
   kept_.reserve(kFramesKept);
+}
+
+CompressedSectionReader::~CompressedSectionReader() {
+  FrameBufferPool& pool = FrameBufferPool::Shared();
+  for (KeptFrame& kept : kept_) pool.Give(std::move(kept.bytes));
 }
 
 bool CompressedSectionReader::Read(uint64_t start, uint8_t* into, uint64_t count) {
@@ -123,7 +130,7 @@ CompressedSectionReader::KeptFrame& CompressedSectionReader::SlotFor(uint64_t fr
     slot = found->second;
   } else if (kept_.size() < kFramesKept) {
     slot = kept_.size();
-    kept_.push_back(KeptFrame{frame, 0, std::make_unique_for_overwrite<uint8_t[]>(kFrame), 0});
+    kept_.push_back(KeptFrame{frame, 0, FrameBufferPool::Shared().Take(), 0});
     slotOfFrame_.emplace(frame, slot);
   } else {
     slot = static_cast<size_t>(std::min_element(kept_.begin(), kept_.end(),

@@ -45,6 +45,10 @@ class CompressedSectionReader {
   static constexpr size_t kFramesKept = 128;
 
   CompressedSectionReader(Layout layout, ContentReader content);
+  // Hands the kept frames' buffers to the next reader (FrameBufferPool).
+  ~CompressedSectionReader();
+  CompressedSectionReader(const CompressedSectionReader&) = delete;
+  CompressedSectionReader& operator=(const CompressedSectionReader&) = delete;
 
   // Copies `count` bytes at `start` of the uncompressed section into `into`. False
   // when a frame they need cannot be read or decoded; `into` then holds nothing

@@ -192,72 +192,97 @@ bool LzxDecoder::ReadLengths(LzxBitReader& bits, std::span<uint8_t> lengths) {
 }
 
 bool LzxDecoder::DecodeSymbols(LzxBitReader& stream, uint32_t position, uint32_t count, bool mayCut) {
-  // Local copies of the bit reader and the repeated offsets: the window's byte
-  // stores could alias the members, which would then be reloaded at every symbol.
+  // Local copies of the bit reader and the repeated offsets, whose addresses are
+  // never taken: the window's byte stores could alias members or anything a
+  // closure refers to, which would then be stored and reloaded at every symbol.
   LzxBitReader bits = stream;
   uint32_t r0 = repeated_[0], r1 = repeated_[1], r2 = repeated_[2];
-  const bool decoded = [&] {
-    uint8_t* const window = buffer_.get();
-    const uint32_t end = position + count;
-    const bool aligned = blockType_ == kAligned;
-    const LzxHuffmanCode::Reader mainTree = mainTree_.View();
-    const LzxHuffmanCode::Reader lengthTree = lengthTree_.View();
-    const LzxHuffmanCode::Reader alignedTree = alignedTree_.View();
-    // A match reaches back only into bytes decoded since the reset point that the
-    // buffer still holds.
-    const uint32_t historyStart = static_cast<uint32_t>(position_ - std::min<uint64_t>(sinceReset_, position_));
-    while (position < end) {
-      bits.Refill();
-      const uint32_t symbol = mainTree.Decode(bits);
+  uint8_t* const window = buffer_.get();
+  const uint32_t end = position + count;
+  const bool aligned = blockType_ == kAligned;
+  const auto mainTree = mainTree_.View<kMainTableBits>();
+  const auto lengthTree = lengthTree_.View<kLengthTableBits>();
+  const auto alignedTree = alignedTree_.View<kAlignedTableBits>();
+  // A match reaches back only into bytes decoded since the reset point that the
+  // buffer still holds.
+  const uint32_t historyStart = static_cast<uint32_t>(position_ - std::min<uint64_t>(sinceReset_, position_));
+  bool sound = true;
+  while (position < end) {
+    bits.Refill();
+    uint32_t symbol = mainTree.Decode(bits);
+    if (symbol < kMainTreeBase) {
+      // A refill leaves bits for three main-tree codes: literals, the most common
+      // symbols, come up to three a refill.
+      window[position++] = static_cast<uint8_t>(symbol);
+      if (position == end) break;
+      symbol = mainTree.Decode(bits);
       if (symbol < kMainTreeBase) {
         window[position++] = static_cast<uint8_t>(symbol);
-        continue;
-      }
-      if (symbol == LzxHuffmanCode::kNoSymbol) return false;
-      const uint32_t lengthHeader = (symbol - kMainTreeBase) & 7;
-      const uint32_t slot = (symbol - kMainTreeBase) >> 3;
-      uint32_t length = lengthHeader + kMinMatch;
-      if (lengthHeader == kPrimaryLengths) {
-        const uint32_t extra = lengthTree.Decode(bits);
-        if (extra == LzxHuffmanCode::kNoSymbol) return false;
-        length += extra;
-      }
-      uint32_t offset;
-      if (slot == 0) {
-        offset = r0;
-      } else if (slot == 1) {
-        offset = r1;
-        r1 = r0;
-        r0 = offset;
-      } else if (slot == 2) {
-        offset = r2;
-        r2 = r0;
-        r0 = offset;
-      } else {
-        const int extraBits = kSlots.extraBits[slot];
-        uint32_t formatted = kSlots.base[slot];
-        if (aligned && extraBits >= 3) {
-          formatted += bits.Take(extraBits - 3) << 3;
-          bits.Refill();
-          const uint32_t low = alignedTree.Decode(bits);
-          if (low == LzxHuffmanCode::kNoSymbol) return false;
-          formatted += low;
-        } else {
-          formatted += bits.Take(extraBits);
+        if (position == end) break;
+        symbol = mainTree.Decode(bits);
+        if (symbol < kMainTreeBase) {
+          window[position++] = static_cast<uint8_t>(symbol);
+          continue;
         }
-        offset = formatted - 2;
-        r2 = r1;
-        r1 = r0;
-        r0 = offset;
       }
-      if (!CopyMatch(position, end, historyStart, offset, length, mayCut)) return false;
-      position = std::min(position + length, end);
+      // The match's length code and position bits need a full buffer again.
+      bits.Refill();
     }
-    return !bits.Overran();
-  }();
+    if (symbol == LzxHuffmanCode::kNoSymbol) {
+      sound = false;
+      break;
+    }
+    const uint32_t lengthHeader = (symbol - kMainTreeBase) & 7;
+    const uint32_t slot = (symbol - kMainTreeBase) >> 3;
+    uint32_t length = lengthHeader + kMinMatch;
+    if (lengthHeader == kPrimaryLengths) {
+      const uint32_t extra = lengthTree.Decode(bits);
+      if (extra == LzxHuffmanCode::kNoSymbol) {
+        sound = false;
+        break;
+      }
+      length += extra;
+    }
+    uint32_t offset;
+    if (slot == 0) {
+      offset = r0;
+    } else if (slot == 1) {
+      offset = r1;
+      r1 = r0;
+      r0 = offset;
+    } else if (slot == 2) {
+      offset = r2;
+      r2 = r0;
+      r0 = offset;
+    } else {
+      const int extraBits = kSlots.extraBits[slot];
+      uint32_t formatted = kSlots.base[slot];
+      if (aligned && extraBits >= 3) {
+        formatted += bits.Take(extraBits - 3) << 3;
+        bits.Refill();
+        const uint32_t low = alignedTree.Decode(bits);
+        if (low == LzxHuffmanCode::kNoSymbol) {
+          sound = false;
+          break;
+        }
+        formatted += low;
+      } else {
+        formatted += bits.Take(extraBits);
+      }
+      offset = formatted - 2;
+      r2 = r1;
+      r1 = r0;
+      r0 = offset;
+    }
+    if (!CopyMatch(position, end, historyStart, offset, length, mayCut)) {
+      sound = false;
+      break;
+    }
+    position = std::min(position + length, end);
+  }
   stream = bits;
   repeated_ = {r0, r1, r2};
-  return decoded;
+  return sound && !stream.Overran();
 }
 
 bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t historyStart, uint32_t offset, uint32_t length,
@@ -275,6 +300,7 @@ bool LzxDecoder::CopyMatch(uint32_t position, uint32_t end, uint32_t historyStar
     // to 31 bytes past the match, into bytes the stream has yet to write. Most
     // matches are short: two pieces without a loop cover them.
     std::memcpy(to, from, 16);
+    if (length <= 16) return true;
     std::memcpy(to + 16, from + 16, 16);
     for (uint32_t i = 32; i < length; i += 16) std::memcpy(to + i, from + i, 16);
     return true;

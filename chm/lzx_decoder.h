@@ -94,8 +94,11 @@ class LzxDecoder {
   std::array<uint8_t, kLengthSymbols> lengthLengths_{};
   // Table sizes: most codes of each tree are looked up at once, and the tables are
   // small enough that filling them for every block stays cheap.
-  LzxHuffmanCode mainTree_{10};
-  LzxHuffmanCode lengthTree_{8};
-  LzxHuffmanCode alignedTree_{7};
+  static constexpr int kMainTableBits = 10;
+  static constexpr int kLengthTableBits = 8;
+  static constexpr int kAlignedTableBits = 7;
+  LzxHuffmanCode mainTree_{kMainTableBits};
+  LzxHuffmanCode lengthTree_{kLengthTableBits};
+  LzxHuffmanCode alignedTree_{kAlignedTableBits};
   LzxHuffmanCode pretree_{6};
 };

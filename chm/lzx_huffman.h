@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,11 +40,18 @@ class LzxHuffmanCode {
   // The code as a decoding loop holds it: the table's address and size in locals,
   // which a store into the decoded bytes (an unsigned char, which may alias
   // anything) does not make the compiler load again.
+  //
+  // With `kTableBits` (the code's own width, checked when made) the lookup shifts
+  // by a constant, which leaves a decoding loop one more register.
+  template <int kTableBits = 0>
   class Reader {
    public:
-    explicit Reader(const LzxHuffmanCode& code) : table_(code.table_.data()), tableBits_(code.tableBits_), code_(code) {}
+    explicit Reader(const LzxHuffmanCode& code)
+        : table_(code.table_.data()), tableBits_(kTableBits != 0 ? kTableBits : code.tableBits_), code_(code) {
+      assert(kTableBits == 0 || kTableBits == code.tableBits_);
+    }
     uint32_t Decode(LzxBitReader& bits) const {
-      const Entry entry = table_[bits.Peek(tableBits_)];
+      const Entry entry = table_[bits.Peek(kTableBits != 0 ? kTableBits : tableBits_)];
       if (entry.length != 0) {
         bits.Skip(entry.length);
         return entry.symbol;
@@ -59,7 +67,8 @@ class LzxHuffmanCode {
     int tableBits_;
     const LzxHuffmanCode& code_;
   };
-  Reader View() const { return Reader(*this); }
+  template <int kTableBits = 0>
+  Reader<kTableBits> View() const { return Reader<kTableBits>(*this); }
 
  private:
 

@@ -11,6 +11,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/chmfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/compressed_section_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_chunk_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_buffer_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kept_topic_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzx_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzx_huffman.cpp

@@ -48,13 +48,25 @@ class PathSlots {
   };
 
   // FNV-1a over the code units folded to lower case, so that paths equal but for
-  // case hash alike.
+  // case hash alike. Four interleaved chains, one per code unit of each group of
+  // four, then folded together: one chain's multiplications wait on each other,
+  // four run side by side.
   static uint32_t Hash(std::u16string_view path) {
-    uint32_t hash = 2166136261u;
-    for (const char16_t c : path) {
-      hash = (hash ^ static_cast<uint32_t>(platform::ToLowerAscii(c))) * 16777619u;
+    constexpr uint32_t kBasis = 2166136261u;
+    constexpr uint32_t kPrime = 16777619u;
+    uint32_t lanes[4] = {kBasis, kBasis ^ 1u, kBasis ^ 2u, kBasis ^ 3u};
+    const size_t whole = path.size() - path.size() % 4;
+    for (size_t i = 0; i < whole; i += 4) {
+      for (size_t lane = 0; lane < 4; ++lane) {
+        lanes[lane] = (lanes[lane] ^ static_cast<uint32_t>(platform::ToLowerAscii(path[i + lane]))) * kPrime;
+      }
     }
-    return hash;
+    for (size_t i = whole; i < path.size(); ++i) {
+      lanes[0] = (lanes[0] ^ static_cast<uint32_t>(platform::ToLowerAscii(path[i]))) * kPrime;
+    }
+    uint32_t hash = lanes[0];
+    for (size_t lane = 1; lane < 4; ++lane) hash = (hash ^ lanes[lane]) * kPrime;
+    return hash ^ (hash >> 15);
   }
 
   size_t Mask() const { return buckets_.size() - 1; }
