@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <system_error>
+#include <thread>
 
+#include "chm/checked_containers.h"
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/body_text_store.h"
@@ -78,6 +81,83 @@ std::vector<size_t> SummarizeFromKeptText(const platform::FileIdentity& file, co
   return unkept;
 }
 
+// Pages of at least this many bytes in all are read by more than one thread: about
+// eight compression frames, a millisecond of decoding, for each thread.
+constexpr uint64_t kBytesPerThread = 256 * 1024;
+constexpr unsigned kMostSummaryThreads = 4;
+
+// Results [begin, end) of a pass's placed results.
+struct SummaryPart {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// The placed results cut into runs of neighbouring pages with about the same number
+// of bytes each, one run per thread: a run decodes the frames of its pages, and
+// pages that share a frame share a run as far as possible. One run for a few small
+// pages, which a thread would only slow down.
+std::vector<SummaryPart> SplitForThreads(const std::vector<PlacedResult>& placed) {
+  uint64_t total = 0;
+  for (const PlacedResult& page : placed) total += page.length;
+  const unsigned available = std::max(1u, std::min(kMostSummaryThreads, std::thread::hardware_concurrency()));
+  const auto threads = static_cast<size_t>(std::min<uint64_t>(available, std::max<uint64_t>(1, total / kBytesPerThread)));
+  std::vector<SummaryPart> parts;
+  size_t begin = 0;
+  uint64_t done = 0;
+  for (size_t k = 1; k <= threads && begin < placed.size(); ++k) {
+    const uint64_t goal = total / threads * k;
+    size_t end = begin;
+    while (end < placed.size() && (k == threads || done < goal)) done += placed[end++].length;
+    parts.push_back({begin, end});
+    begin = end;
+  }
+  if (parts.empty()) parts.push_back({0, 0});
+  return parts;
+}
+
+// What one summary pass over a file's pages shares between its threads.
+struct SummaryPass {
+  const std::vector<std::u16string>& topicPaths;
+  const std::vector<std::u16string>& keywords;
+  // The version whose body texts are kept; null when none are.
+  const platform::FileIdentity* keptVersion;
+  // Each thread writes the summaries of its own results only.
+  std::vector<RESULTS_SET>& results;
+
+  // Reads the pages of `part` through `file` and summarises their results.
+  void Summarize(const CHMFile& file, const std::vector<PlacedResult>& placed, SummaryPart part) const;
+};
+
+void SummaryPass::Summarize(const CHMFile& file, const std::vector<PlacedResult>& placed, SummaryPart part) const {
+  const uint32_t lcid = file.GetLcid();
+  bool keepTexts = keptVersion != nullptr;
+  // Texts read since the file was last seen unchanged; handed to the store in
+  // batches, so that summarising thousands of pages holds no more than a batch.
+  std::vector<std::pair<size_t, BodyTextStore::Text>> read;
+  size_t readBytes = 0;
+  const auto keepRead = [&] {
+    // Kept only when the file did not change while the pages were read.
+    keepTexts = keepTexts && platform::DescriptorIsVersion(file.GetDescriptor(), *keptVersion);
+    if (keepTexts) {
+      for (auto& [result, body] : read) BodyTextStore::Shared().Add(*keptVersion, topicPaths[result], std::move(body));
+    }
+    read.clear();
+    readBytes = 0;
+  };
+  for (size_t i = part.begin; i < part.end; ++i) {
+    const PlacedResult& page = placed[i];
+    KeptBodyText body{{}, lcid};
+    if (!CHMIntruder(file).ReadBodyTextAt(page.Page(), body.text)) continue;
+    results[page.result].summary = SummaryOf(body, keywords);
+    if (!keepTexts) continue;
+    body.text.shrink_to_fit();
+    readBytes += body.text.size() * sizeof(char16_t);
+    read.emplace_back(page.result, std::make_shared<const KeptBodyText>(std::move(body)));
+    if (readBytes >= kKeptTextBatchBytes) keepRead();
+  }
+  if (keepTexts) keepRead();
+}
+
 }  // namespace
 
 bool CHMParser::SplitResultUrl(const std::u16string& url, std::u16string& chmPath,
@@ -127,31 +207,50 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
   AccessLock::Guard guard(accessLock);
   CHMFile file;
   if (!file.Open(chmPath, ContainerVerdicts())) return;
-  const uint32_t lcid = file.GetLcid();
-  bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
-  // Texts read since the file was last seen unchanged; handed to the store in
-  // batches, so that summarising thousands of pages holds no more than a batch.
-  std::vector<std::pair<size_t, BodyTextStore::Text>> read;
-  size_t readBytes = 0;
-  const auto keepRead = [&] {
-    // Kept only when the file did not change while the pages were read.
-    keepTexts = keepTexts && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
-    if (keepTexts) {
-      for (auto& [result, body] : read) BodyTextStore::Shared().Add(*version, topicPaths[result], std::move(body));
-    }
-    read.clear();
-    readBytes = 0;
-  };
-  PageDirectory directory(file);
-  for (const PlacedResult& placed : InStorageOrder(directory, resultIndices, topicPaths)) {
-    KeptBodyText body{{}, lcid};
-    if (!CHMIntruder(file).ReadBodyTextAt(placed.Page(), body.text)) continue;
-    results[placed.result].summary = SummaryOf(body, summaryKeywords);
-    if (!keepTexts) continue;
-    body.text.shrink_to_fit();
-    readBytes += body.text.size() * sizeof(char16_t);
-    read.emplace_back(placed.result, std::make_shared<const KeptBodyText>(std::move(body)));
-    if (readBytes >= kKeptTextBatchBytes) keepRead();
+  const bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
+  std::vector<PlacedResult> placed;
+  {
+    PageDirectory directory(file);
+    placed = InStorageOrder(directory, resultIndices, topicPaths);
   }
-  if (keepTexts) keepRead();
+  const SummaryPass pass{topicPaths, summaryKeywords, keepTexts ? &*version : nullptr, results};
+  const std::vector<SummaryPart> parts = SplitForThreads(placed);
+  // The first part is read through this open of the file; every other on a thread
+  // of its own, through its own open of the same file (its descriptor's path), as
+  // neither chmlib nor the decoder serves two threads at once. The lock held here
+  // covers them all. A part whose thread or open cannot be had is read here after.
+  std::vector<char> partDone(parts.size(), 0);
+  std::vector<std::thread> threads;
+  // Joined however this pass ends, so that no thread outlives what it reads.
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (std::thread& thread : threads) {
+        if (thread.joinable()) thread.join();
+      }
+    }
+  } joinAll{threads};
+  const std::u16string samePath = platform::Utf8ToUtf16(platform::ReopenablePath(file.GetDescriptor()));
+  CheckedContainers* const verdicts = ContainerVerdicts();
+  for (size_t k = 1; k < parts.size() && !samePath.empty(); ++k) {
+    try {
+      threads.emplace_back([&, k, checked = *verdicts]() mutable {
+        try {
+          CHMFile own;
+          if (!own.Open(samePath, &checked)) return;
+          pass.Summarize(own, placed, parts[k]);
+          partDone[k] = 1;
+        } catch (const std::exception&) {
+          // Read again, whole, on the searching thread.
+        }
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pass.Summarize(file, placed, parts.front());
+  for (std::thread& thread : threads) thread.join();
+  for (size_t k = 1; k < parts.size(); ++k) {
+    if (!partDone[k]) pass.Summarize(file, placed, parts[k]);
+  }
 }
