@@ -1,6 +1,7 @@
 // One search over the whole search set: every CHM file is looked up and ranked on
 // its own, and the hits of all files are merged into the host's vector by rank.
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 #include "chmfile.h"
@@ -155,26 +156,32 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
 // are made into results, and the rest are counted.
 std::vector<const CSRTopicInfo*> CHMParser::HitsToHandOver(const CSRTopicInfoArr& set) {
   const bool inPathOrder = set.OrderedByPath();
-  std::vector<const CSRTopicInfo*> hits;
-  for (const CSRTopicInfo& topic : set.Topics()) {
+  const std::deque<CSRTopicInfo>& topics = set.Topics();
+  // Hits by their place in the set.
+  std::vector<size_t> hits;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    const CSRTopicInfo& topic = topics[i];
     if (topic.title.empty() || topic.path.empty()) continue;
-    if (PassesRankThreshold(topic.rank)) hits.push_back(&topic);
+    if (PassesRankThreshold(topic.rank)) hits.push_back(i);
   }
-  // Within one array pointer order is element order; paths are unique in a set.
-  const auto setOrder = [inPathOrder](const CSRTopicInfo* a, const CSRTopicInfo* b) {
-    return inPathOrder ? a < b : platform::CompareNoCase(a->path, b->path) < 0;
+  // Paths are unique in a set.
+  const auto setOrder = [&](size_t a, size_t b) {
+    return inPathOrder ? a < b : platform::CompareNoCase(topics[a].path, topics[b].path) < 0;
   };
   if (keepBestPerFile != 0 && hits.size() > keepBestPerFile) {
-    const auto better = [&setOrder](const CSRTopicInfo* a, const CSRTopicInfo* b) {
-      return a->rank != b->rank ? a->rank > b->rank : setOrder(a, b);
+    const auto better = [&](size_t a, size_t b) {
+      return topics[a].rank != topics[b].rank ? topics[a].rank > topics[b].rank : setOrder(a, b);
     };
     const auto kept = hits.begin() + static_cast<std::ptrdiff_t>(keepBestPerFile);
     std::partial_sort(hits.begin(), kept, hits.end(), better);
     hitsLeftOut += hits.size() - keepBestPerFile;
     hits.erase(kept, hits.end());
-  } else if (inPathOrder) {
-    return hits;
+    std::sort(hits.begin(), hits.end(), setOrder);
+  } else if (!inPathOrder) {
+    std::sort(hits.begin(), hits.end(), setOrder);
   }
-  std::sort(hits.begin(), hits.end(), setOrder);
-  return hits;
+  std::vector<const CSRTopicInfo*> handed;
+  handed.reserve(hits.size());
+  for (const size_t i : hits) handed.push_back(&topics[i]);
+  return handed;
 }

@@ -65,8 +65,7 @@ void CSRTopicInfoArr::Settle() const {
   std::vector<std::pair<const std::u16string*, size_t>> order(waiting.size());
   for (size_t slot = 0; slot < waiting.size(); ++slot) order[slot] = {&waiting[slot].path, slot};
   SortByKey(order);
-  std::vector<CSRTopicInfo> merged;
-  merged.reserve(topics.size() + waiting.size());
+  std::deque<CSRTopicInfo> merged;
   size_t kept = 0;
   for (const auto& [key, slot] : order) {
     while (kept < topics.size() && platform::CompareNoCase(topics[kept].path, *key) <= 0) {
@@ -82,21 +81,24 @@ void CSRTopicInfoArr::Settle() const {
 }
 
 void CSRTopicInfoArr::AppendWaiting() const {
-  topics.reserve(topics.size() + waiting.size());
-  for (CSRTopicInfo& topic : waiting) topics.push_back(std::move(topic));
+  if (topics.empty()) {
+    topics.swap(waiting);
+  } else {
+    for (CSRTopicInfo& topic : waiting) topics.push_back(std::move(topic));
+  }
   waiting.clear();
   waitingSlots.Clear();
   numberOfSlot.clear();
 }
 
-const std::vector<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
+const std::deque<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
   Settle();
   return topics;
 }
 
-std::span<CSRTopicInfo> CSRTopicInfoArr::Elements() {
+std::ranges::subrange<std::deque<CSRTopicInfo>::iterator> CSRTopicInfoArr::Elements() {
   Settle();
-  return topics;
+  return {topics.begin(), topics.end()};
 }
 
 int32_t CSRTopicInfoArr::GetCount() const {

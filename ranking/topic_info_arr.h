@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -89,10 +90,12 @@ class CSRTopicInfoArr {
   bool RecordKnownTopic(uint64_t topicNumber, int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                         std::span<const uint16_t> deltas);
 
-  const std::vector<CSRTopicInfo>& Topics() const;
+  // In a deque, so that the topics recorded while the set waits to be merged join
+  // it without being moved when nothing stands in the set before them.
+  const std::deque<CSRTopicInfo>& Topics() const;
   // The elements, for passes that change them where they stand. Such a pass must
   // leave every path as it is: the order and lookups rely on it.
-  std::span<CSRTopicInfo> Elements();
+  std::ranges::subrange<std::deque<CSRTopicInfo>::iterator> Elements();
 
  private:
   // The element RecordKeywordOccurrences updates: found by path, or a fresh one
@@ -117,7 +120,7 @@ class CSRTopicInfoArr {
   bool IndexInRange(int32_t index) const;
 
   // Kept sorted; `mutable` so that reading operations can merge waiting topics.
-  mutable std::vector<CSRTopicInfo> topics;
+  mutable std::deque<CSRTopicInfo> topics;
   int32_t topicTotal = 0;
   // Topics recorded since the last merge, none of them in `topics`, no two with
   // paths equal ignoring case; found through `waitingSlots`.

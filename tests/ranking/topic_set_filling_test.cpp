@@ -5,6 +5,8 @@
 // the recordings.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <map>
 #include <random>
 #include <string>
@@ -79,7 +81,7 @@ uint64_t NumberOf(std::map<std::pair<std::u16string, std::u16string>, uint64_t>&
 }
 
 void ExpectSameSets(const CSRTopicInfoArr& set, const OneByOneTopicSet& expected) {
-  const std::vector<CSRTopicInfo>& topics = set.Topics();
+  const std::deque<CSRTopicInfo>& topics = set.Topics();
   ASSERT_EQ(topics.size(), expected.topics.size());
   for (size_t i = 0; i < topics.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "element " << i);
