@@ -82,6 +82,10 @@ class CHMFile {
                       std::vector<std::u16string>& sitemapPaths,
                       const std::u16string& sitemapPath) const;
   int32_t GetTopicCount(const std::u16string& fallbackSitemapPath) const;
+  // The sitemap GetTopicCount reads: the one the contents file names, else
+  // `fallbackSitemapPath`. False when the file names no contents file or neither
+  // sitemap is there.
+  bool FindCountedSitemap(const std::u16string& fallbackSitemapPath, chmUnitInfo& unit) const;
   // The "Merge" values of the sitemap `sitemapPath` (empty: the contents file), as
   // written, decoded with the file's code page; ResolveMergeValue says where each
   // leads. False when the sitemap cannot be found.

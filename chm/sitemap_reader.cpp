@@ -140,14 +140,18 @@ bool CHMFile::GetMergedFiles(std::vector<std::u16string>& fileNames,
   return true;
 }
 
+bool CHMFile::FindCountedSitemap(const std::u16string& fallbackSitemapPath, chmUnitInfo& unit) const {
+  if (contentsFile.empty()) return false;
+  if (ResolveObject(SitemapPathFromContentsFile(), unit)) return true;
+  std::u16string fallback = fallbackSitemapPath;
+  platform::ReplaceAll(fallback, u'\\', u'/');
+  return ResolveObject(fallback, unit);
+}
+
 int32_t CHMFile::GetTopicCount(const std::u16string& fallbackSitemapPath) const {
   if (contentsFile.empty()) return -1;
   chmUnitInfo unit{};
-  if (!ResolveObject(SitemapPathFromContentsFile(), unit)) {
-    std::u16string fallback = fallbackSitemapPath;
-    platform::ReplaceAll(fallback, u'\\', u'/');
-    if (!ResolveObject(fallback, unit)) return 0;
-  }
+  if (!FindCountedSitemap(fallbackSitemapPath, unit)) return 0;
   CSitemapParser parser(CSitemapParser::SITEMAP_COUNT);
   StreamSitemap(*this, unit, parser);
   return parser.GetEntryCount();

@@ -127,6 +127,7 @@ uint32_t& TopicTables::Slot(uint64_t topic) {
 }
 
 const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
+  RunFirstTopicHook();
   KeptTopicTables* const keeping = topic < KeptTopicTables::kMaxKeptTopics ? kept_ : nullptr;
   if (keeping != nullptr) {
     if (const ResolvedTopic* known = keeping->FindTopic(topic)) return known;
@@ -150,6 +151,7 @@ const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
 }
 
 bool TopicTables::ReadOnce(uint64_t topic, ResolvedTopic& resolved) {
+  RunFirstTopicHook();
   if (kept_ != nullptr) {
     const ResolvedTopic* found = Resolve(topic);
     if (found != nullptr) resolved = *found;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,10 +90,19 @@ class TopicTables {
   bool KeepsTopics() const { return kept_ != nullptr; }
   // Resolve's answer (false for null) into `resolved`, which nothing here keeps.
   bool ReadOnce(uint64_t topic, ResolvedTopic& resolved);
+  // `hook` runs once, when the first topic is asked for: the moment a search knows
+  // it has found something.
+  void OnFirstTopic(std::function<void()> hook) { firstTopicHook_ = std::move(hook); }
 
  private:
   // ResolveTopic's steps over the kept pieces.
   bool ReadTopic(uint64_t topic, ResolvedTopic& resolved);
+  void RunFirstTopicHook() {
+    if (!firstTopicHook_) return;
+    const std::function<void()> hook = std::move(firstTopicHook_);
+    firstTopicHook_ = nullptr;
+    hook();
+  }
 
   const CHMFile* file_;
   KeptTopicTables* kept_;
@@ -111,4 +121,5 @@ class TopicTables {
   // A deque, so that the records stay where they are as it grows.
   std::deque<ResolvedTopic> resolved_;
   std::string spill_;
+  std::function<void()> firstTopicHook_;
 };

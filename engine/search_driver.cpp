@@ -7,6 +7,7 @@
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/chm_parser.h"
+#include "engine/early_topic_count.h"
 #include "engine/file_facts_cache.h"
 #include "engine/msits_url.h"
 #include "engine/result_order.h"
@@ -108,11 +109,16 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
     CHMFile file;
     const std::optional<platform::FileIdentity> openedAs = IdentityBeforeOpen(element.chmPath);
     if (file.Open(element.chmPath, ContainerVerdicts())) {
+      // Kept file facts know the count after the first search; otherwise it is
+      // read beside the lookups once they find anything, as they then need it.
+      std::optional<EarlyTopicCount> earlyCount;
+      if (!fileFacts) earlyCount.emplace(file, element.contentsPath, ContainerVerdicts());
       const int32_t count = keywords.GetCount();
       // One IndexSearch for all keywords: they share the topic tables it reads, and
       // with kept file facts so do later searches of the file.
       std::optional<KeptTopicTables> keptTables = FindKeptTopicTables(file, element, openedAs);
       IndexSearch index(file, keptTables ? &*keptTables : nullptr);
+      if (earlyCount) index.OnFirstTopic([&earlyCount] { earlyCount->Start(); });
       for (int32_t i = 0; i < count; ++i) {
         index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
       }
@@ -123,7 +129,7 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       // The collection size only weighs the topics found; a file where nothing was
       // found spares reading its whole table of contents.
       if (topics.GetCount() > 0) {
-        const int32_t total = ReadTopicCount(file, element, openedAs);
+        const int32_t total = earlyCount ? earlyCount->Take() : ReadTopicCount(file, element, openedAs);
         topics.SetTopicTotal(total >= 1 ? total : topics.GetCount());
       }
       chmTitle = file.GetTitle();

@@ -3,6 +3,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/access_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/body_text_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chm_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/early_topic_count.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_facts_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_keyword.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msits_url.cpp

@@ -25,6 +25,7 @@ bool IndexSearch::Prepare() {
     return false;
   }
   tables_.emplace(*file_, tableUnits, keptTables_);
+  if (firstTopicHook_) tables_->OnFirstTopic(std::move(firstTopicHook_));
   return true;
 }
 

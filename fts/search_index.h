@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ class IndexSearch {
   explicit IndexSearch(const CHMFile& file, KeptTopicTables* keptTables = nullptr)
       : file_(&file), keptTables_(keptTables) {}
 
+  // `hook` runs once, when a lookup first meets a topic (TopicTables::OnFirstTopic).
+  void OnFirstTopic(std::function<void()> hook) { firstTopicHook_ = std::move(hook); }
+
   // What CHMFile::SearchIndex does with the same arguments.
   bool SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
                    int32_t keywordCount, uint32_t searchFlags);
@@ -37,4 +41,5 @@ class IndexSearch {
   bool prepared_ = false;
   chmUnitInfo index_{};
   std::optional<TopicTables> tables_;
+  std::function<void()> firstTopicHook_;
 };
