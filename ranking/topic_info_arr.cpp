@@ -242,31 +242,33 @@ void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, const std::
                                                const std::u16string& path, int32_t keywordIndex,
                                                int32_t keywordCount, bool titleWord,
                                                std::span<const uint16_t> deltas) {
-  if (title.empty() || path.empty()) return;
-  if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
-  CSRTopicInfo* topic = RememberedTopic(topicNumber);
-  if (topic == nullptr) {
-    size_t waitingSlot = kNotWaiting;
-    topic = &TopicToRecord(path, waitingSlot);
-    TakeStrings(*topic, title, path);
-    Remember(topicNumber, waitingSlot);
-  }
-  AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+  if (title.empty() || path.empty() || keywordIndex < 0 || keywordIndex >= keywordCount) return;
+  bool remembered = false;
+  CSRTopicInfo& topic = NumberedTopic(topicNumber, path, remembered);
+  if (!remembered) TakeStrings(topic, title, path);
+  AddOccurrences(topic, keywordIndex, keywordCount, titleWord, deltas);
 }
 
 void CSRTopicInfoArr::RecordKeywordOccurrences(uint64_t topicNumber, std::u16string&& title, std::u16string&& path,
                                                int32_t keywordIndex, int32_t keywordCount, bool titleWord,
                                                std::span<const uint16_t> deltas) {
-  if (title.empty() || path.empty()) return;
-  if (keywordIndex < 0 || keywordIndex >= keywordCount) return;
-  CSRTopicInfo* topic = RememberedTopic(topicNumber);
-  if (topic == nullptr) {
-    size_t waitingSlot = kNotWaiting;
-    topic = &TopicToRecord(path, waitingSlot);
-    TakeStrings(*topic, std::move(title), std::move(path));
-    Remember(topicNumber, waitingSlot);
+  if (title.empty() || path.empty() || keywordIndex < 0 || keywordIndex >= keywordCount) return;
+  bool remembered = false;
+  CSRTopicInfo& topic = NumberedTopic(topicNumber, path, remembered);
+  if (!remembered) TakeStrings(topic, std::move(title), std::move(path));
+  AddOccurrences(topic, keywordIndex, keywordCount, titleWord, deltas);
+}
+
+CSRTopicInfo& CSRTopicInfoArr::NumberedTopic(uint64_t topicNumber, const std::u16string& path, bool& remembered) {
+  if (CSRTopicInfo* known = RememberedTopic(topicNumber)) {
+    remembered = true;
+    return *known;
   }
-  AddOccurrences(*topic, keywordIndex, keywordCount, titleWord, deltas);
+  remembered = false;
+  size_t waitingSlot = kNotWaiting;
+  CSRTopicInfo& topic = TopicToRecord(path, waitingSlot);
+  Remember(topicNumber, waitingSlot);
+  return topic;
 }
 
 bool CSRTopicInfoArr::RecordKnownTopic(uint64_t topicNumber, int32_t keywordIndex, int32_t keywordCount,

@@ -102,6 +102,11 @@ class CSRTopicInfoArr {
   // (waiting to be merged while the order holds).
   // `waitingSlot` is set to the element's place in `waiting`, or to kNotWaiting.
   CSRTopicInfo& TopicToRecord(const std::u16string& path, size_t& waitingSlot);
+  // The element a recording under `topicNumber` updates: the waiting one the number
+  // gave its strings last (`remembered`), else the one TopicToRecord finds or adds
+  // for `path`, remembered under the number from now on; the caller then gives it
+  // its strings.
+  CSRTopicInfo& NumberedTopic(uint64_t topicNumber, const std::u16string& path, bool& remembered);
   // The waiting element whose strings topic number `topicNumber` gave last, if any.
   CSRTopicInfo* RememberedTopic(uint64_t topicNumber);
   void Remember(uint64_t topicNumber, size_t waitingSlot);
