@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chm/chm_container_check.h"
+#include "platform/file_identity.h"
 #include "platform/unique_fd.h"
 
 class CSRTopicInfoArr;
@@ -43,6 +44,11 @@ class CHMFile {
   // earlier and has not changed since is not checked again. Needs /proc: where it
   // is not mounted, no file opens.
   bool Open(const std::u16string& path, CheckedContainers* checked = nullptr);
+  // Opens the very file `other` has open, through its descriptor, for a second
+  // reader of it: another thread, as neither chmlib nor the decoder serves two at
+  // once. The container is not checked again, as long as the file is still the
+  // version `other` checked; false otherwise.
+  bool OpenSameFile(const CHMFile& other);
   void Close();
   bool IsOpen() const { return _chmFile != nullptr; }
   // The descriptor of the open file (-1 when none is open): the very file that was
@@ -122,6 +128,10 @@ class CHMFile {
     std::string indexFile;
   };
 
+  // What every open ends with: chmlib opens `fd` (the version `identity`, checked,
+  // which `facts` describe).
+  bool Adopt(platform::UniqueFd fd, const platform::FileIdentity& identity, const ChmContainerFacts& facts,
+             const std::u16string& path);
   bool ReadMetadata();
   // Our own reader of the compressed section, set up on the first compressed read;
   // null when the stream is not one it takes, or once it has refused a frame.
@@ -142,6 +152,8 @@ class CHMFile {
   std::u16string indexFile;
   std::u16string title;
   uint32_t lcid = 1033;
+  // The version whose container was checked.
+  platform::FileIdentity checkedIdentity;
   ChmContainerFacts containerFacts;
   mutable std::unique_ptr<CompressedSectionReader> sectionReader;
   mutable bool sectionReaderTried = false;

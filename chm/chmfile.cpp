@@ -52,6 +52,22 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
     if (FindOpenChmContainerDamage(fd.get(), &facts)) return false;
     if (checked != nullptr) checked->Add(identity, facts);
   }
+  return Adopt(std::move(fd), identity, facts, path);
+}
+
+bool CHMFile::OpenSameFile(const CHMFile& other) {
+  Close();
+  if (!other.IsOpen()) return false;
+  const std::string reopenable = platform::ReopenablePath(other.GetDescriptor());
+  if (reopenable.empty()) return false;
+  platform::UniqueFd fd(::open(reopenable.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // Only the version `other` checked may skip the check.
+  if (!fd.IsValid() || !platform::DescriptorIsVersion(fd.get(), other.checkedIdentity)) return false;
+  return Adopt(std::move(fd), other.checkedIdentity, other.containerFacts, other.chmPath);
+}
+
+bool CHMFile::Adopt(platform::UniqueFd fd, const platform::FileIdentity& identity, const ChmContainerFacts& facts,
+                    const std::u16string& path) {
   // Without /proc no path is known to lead to this open file: better no file than
   // one that was never checked.
   const std::string reopenable = platform::ReopenablePath(fd.get());
@@ -66,6 +82,7 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   }
   chm_set_param(_chmFile, CHM_PARAM_MAX_BLOCKS_CACHED, kDecompressedBlocksCached);
   descriptor = std::move(fd);
+  checkedIdentity = identity;
   containerFacts = facts;
   chmPath = path;
   ReadMetadata();
@@ -79,6 +96,7 @@ void CHMFile::Close() {
   sectionReader.reset();
   sectionReaderTried = false;
   descriptor.Reset();
+  checkedIdentity = platform::FileIdentity();
   containerFacts = ChmContainerFacts();
   chmPath.clear();
   defaultTopic.clear();

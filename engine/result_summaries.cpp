@@ -5,7 +5,6 @@
 #include <system_error>
 #include <thread>
 
-#include "chm/checked_containers.h"
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/body_text_store.h"
@@ -216,7 +215,7 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
   const SummaryPass pass{topicPaths, summaryKeywords, keepTexts ? &*version : nullptr, results};
   const std::vector<SummaryPart> parts = SplitForThreads(placed);
   // The first part is read through this open of the file; every other on a thread
-  // of its own, through its own open of the same file (its descriptor's path), as
+  // of its own, through its own open of the same file (CHMFile::OpenSameFile), as
   // neither chmlib nor the decoder serves two threads at once. The lock held here
   // covers them all. A part whose thread or open cannot be had is read here after.
   std::vector<char> partDone(parts.size(), 0);
@@ -230,14 +229,12 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
       }
     }
   } joinAll{threads};
-  const std::u16string samePath = platform::Utf8ToUtf16(platform::ReopenablePath(file.GetDescriptor()));
-  CheckedContainers* const verdicts = ContainerVerdicts();
-  for (size_t k = 1; k < parts.size() && !samePath.empty(); ++k) {
+  for (size_t k = 1; k < parts.size(); ++k) {
     try {
-      threads.emplace_back([&, k, checked = *verdicts]() mutable {
+      threads.emplace_back([&, k] {
         try {
           CHMFile own;
-          if (!own.Open(samePath, &checked)) return;
+          if (!own.OpenSameFile(file)) return;
           pass.Summarize(own, placed, parts[k]);
           partDone[k] = 1;
         } catch (const std::exception&) {
