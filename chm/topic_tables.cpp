@@ -4,9 +4,11 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "byte_reader.h"
+#include "platform/side_threads.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -54,12 +56,38 @@ bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t to
   return true;
 }
 
+bool ChmUnitPieces::ReadsAsAsked() const {
+  // Piece boundaries count from the unit's place in its section.
+  return unit_.start > std::numeric_limits<uint64_t>::max() - unit_.length;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> ChmUnitPieces::MissingPieces() {
+  std::vector<std::pair<uint64_t, uint64_t>> missing;
+  if (ReadsAsAsked()) return missing;
+  for (uint64_t at = 0; at < unit_.length; at = PieceEnd(at)) {
+    if (pieces_.contains(at)) continue;
+    if (kept_ != nullptr) {
+      if (TablePiece piece = kept_->FindPiece(KeyOfPiece(unit_, at))) {
+        pieces_.emplace(at, std::move(piece));
+        continue;
+      }
+    }
+    missing.emplace_back(at, PieceEnd(at));
+  }
+  return missing;
+}
+
+void ChmUnitPieces::Install(uint64_t begin, std::string bytes) {
+  TablePiece piece = std::make_shared<const std::string>(std::move(bytes));
+  if (kept_ != nullptr) kept_->AddPiece(KeyOfPiece(unit_, begin), piece);
+  pieces_.insert_or_assign(begin, std::move(piece));
+}
+
 std::string_view ChmUnitPieces::Read(uint64_t start, uint64_t count, std::string& spill) {
   if (start >= unit_.length) return {};
   const uint64_t wanted = std::min<uint64_t>(count, unit_.length - start);
-  // Piece boundaries count from the unit's place in its section; where that sum
-  // would wrap, the unit is read as it is asked for.
-  if (unit_.start > std::numeric_limits<uint64_t>::max() - unit_.length) {
+  // Where the piece boundaries would wrap, the unit is read as it is asked for.
+  if (ReadsAsAsked()) {
     spill = file_->RetrieveBytes(unit_, start, wanted);
     return spill;
   }
@@ -148,6 +176,88 @@ const ResolvedTopic* TopicTables::Resolve(uint64_t topic) {
     }
   }
   return slot == kUnresolvable ? nullptr : &resolved_[slot - 1];
+}
+
+namespace {
+
+// One piece to read for ReadAllPieces, and what was read.
+struct PieceJob {
+  ChmUnitPieces* table;
+  uint64_t begin;
+  uint64_t end;
+  std::string bytes;
+};
+
+constexpr unsigned kMostPieceThreads = 4;
+
+// Runs [first, last) of `jobs`, one per thread, of about equal bytes each; the
+// pieces of a run lie side by side, so that they share their reset points.
+std::vector<std::pair<size_t, size_t>> PieceRuns(const std::vector<PieceJob>& jobs, uint64_t total,
+                                                 uint64_t bytesPerThread) {
+  const unsigned available = std::max(1u, std::min(kMostPieceThreads, std::thread::hardware_concurrency()));
+  const uint64_t shares = std::max<uint64_t>(1, total / std::max<uint64_t>(1, bytesPerThread));
+  const auto threads = static_cast<size_t>(std::min<uint64_t>(available, shares));
+  std::vector<std::pair<size_t, size_t>> runs;
+  size_t first = 0;
+  uint64_t done = 0;
+  for (size_t k = 1; k <= threads && first < jobs.size(); ++k) {
+    const uint64_t goal = total / threads * k;
+    size_t last = first;
+    while (last < jobs.size() && (k == threads || done < goal)) {
+      done += jobs[last].end - jobs[last].begin;
+      ++last;
+    }
+    runs.emplace_back(first, last);
+    first = last;
+  }
+  return runs;
+}
+
+void ReadRun(const CHMFile& file, std::vector<PieceJob>& jobs, std::pair<size_t, size_t> run) {
+  for (size_t i = run.first; i < run.second; ++i) {
+    PieceJob& job = jobs[i];
+    job.bytes = file.RetrieveBytes(job.table->Unit(), job.begin, job.end - job.begin);
+  }
+}
+
+}  // namespace
+
+void TopicTables::ReadAllPieces(uint64_t leastBytes, uint64_t bytesPerThread) {
+  if (allPiecesTried_) return;
+  allPiecesTried_ = true;
+  std::vector<PieceJob> jobs;
+  uint64_t total = 0;
+  for (ChmUnitPieces* table : {&topics_, &urlTable_, &urlStrings_, &strings_}) {
+    for (const auto& [begin, end] : table->MissingPieces()) {
+      jobs.push_back({table, begin, end, {}});
+      total += end - begin;
+    }
+  }
+  if (jobs.empty() || total < leastBytes) return;
+  // In the order of the tables' places in the file, so that a run's pieces share
+  // their compression frames as far as they can.
+  std::sort(jobs.begin(), jobs.end(), [](const PieceJob& a, const PieceJob& b) {
+    const chmUnitInfo& x = a.table->Unit();
+    const chmUnitInfo& y = b.table->Unit();
+    return x.space != y.space ? x.space < y.space : x.start + a.begin < y.start + b.begin;
+  });
+  const std::vector<std::pair<size_t, size_t>> runs = PieceRuns(jobs, total, bytesPerThread);
+  // The first run through this open of the file, every other through an open of
+  // its own on a thread of its own; a run whose open fails is read here after.
+  platform::RunOnSideThreads(
+      runs.size(),
+      [&](size_t k) {
+        if (k == 0) {
+          ReadRun(*file_, jobs, runs[k]);
+          return true;
+        }
+        CHMFile own;
+        if (!own.OpenSameFile(*file_)) return false;
+        ReadRun(own, jobs, runs[k]);
+        return true;
+      },
+      [&](size_t k) { ReadRun(*file_, jobs, runs[k]); });
+  for (PieceJob& job : jobs) job.table->Install(job.begin, std::move(job.bytes));
 }
 
 bool TopicTables::ReadOnce(uint64_t topic, ResolvedTopic& resolved) {

@@ -54,7 +54,17 @@ class ChmUnitPieces {
   // when the bytes lie in one, else into `spill`, which then holds them.
   std::string_view Read(uint64_t start, uint64_t count, std::string& spill);
 
+  // The pieces neither read nor kept yet, as [begin, end) in unit offsets; kept
+  // pieces met on the way are taken in. None for a unit read as it is asked for.
+  std::vector<std::pair<uint64_t, uint64_t>> MissingPieces();
+  // Takes the piece beginning at `begin`, read elsewhere (another open of the same
+  // file) as KeptOrReadPiece would have read it.
+  void Install(uint64_t begin, std::string bytes);
+  const chmUnitInfo& Unit() const { return unit_; }
+
  private:
+  // Where piece boundaries would wrap round: such a unit is read as asked for.
+  bool ReadsAsAsked() const;
   static constexpr uint64_t kPieceSize = 64 * 1024;
 
   // The piece holding unit offset `offset`, read when first asked for. Shorter
@@ -90,6 +100,15 @@ class TopicTables {
   bool KeepsTopics() const { return kept_ != nullptr; }
   // Resolve's answer (false for null) into `resolved`, which nothing here keeps.
   bool ReadOnce(uint64_t topic, ResolvedTopic& resolved);
+  // Reads every piece of the four tables not held yet, shared out over up to four
+  // threads (this one among them), each other one reading through its own open of
+  // the file: for a search about to meet most of a large file's topics, whose
+  // tables would otherwise be decompressed piece after piece on one thread. Does
+  // nothing for tables under `leastBytes`, or after the first call. Each thread
+  // is given about `bytesPerThread` at least.
+  static constexpr uint64_t kParallelReadBytes = 512 * 1024;
+  static constexpr uint64_t kPieceBytesPerThread = 256 * 1024;
+  void ReadAllPieces(uint64_t leastBytes = kParallelReadBytes, uint64_t bytesPerThread = kPieceBytesPerThread);
   // `hook` runs once, when the first topic is asked for: the moment a search knows
   // it has found something.
   void OnFirstTopic(std::function<void()> hook) { firstTopicHook_ = std::move(hook); }
@@ -122,4 +141,5 @@ class TopicTables {
   std::deque<ResolvedTopic> resolved_;
   std::string spill_;
   std::function<void()> firstTopicHook_;
+  bool allPiecesTried_ = false;
 };

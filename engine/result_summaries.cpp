@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <system_error>
 #include <thread>
 
 #include "chmfile.h"
@@ -12,6 +11,7 @@
 #include "engine/msits_url.h"
 #include "engine/page_directory.h"
 #include "platform/file_identity.h"
+#include "platform/side_threads.h"
 #include "platform/wide_string.h"
 #include "query/keyword_info_arr.h"
 #include "topics/chm_intruder.h"
@@ -218,36 +218,17 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
   // of its own, through its own open of the same file (CHMFile::OpenSameFile), as
   // neither chmlib nor the decoder serves two threads at once. The lock held here
   // covers them all. A part whose thread or open cannot be had is read here after.
-  std::vector<char> partDone(parts.size(), 0);
-  std::vector<std::thread> threads;
-  // Joined however this pass ends, so that no thread outlives what it reads.
-  struct JoinAll {
-    std::vector<std::thread>& threads;
-    ~JoinAll() {
-      for (std::thread& thread : threads) {
-        if (thread.joinable()) thread.join();
-      }
-    }
-  } joinAll{threads};
-  for (size_t k = 1; k < parts.size(); ++k) {
-    try {
-      threads.emplace_back([&, k] {
-        try {
-          CHMFile own;
-          if (!own.OpenSameFile(file)) return;
-          pass.Summarize(own, placed, parts[k]);
-          partDone[k] = 1;
-        } catch (const std::exception&) {
-          // Read again, whole, on the searching thread.
+  platform::RunOnSideThreads(
+      parts.size(),
+      [&](size_t k) {
+        if (k == 0) {
+          pass.Summarize(file, placed, parts[k]);
+          return true;
         }
-      });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  pass.Summarize(file, placed, parts.front());
-  for (std::thread& thread : threads) thread.join();
-  for (size_t k = 1; k < parts.size(); ++k) {
-    if (!partDone[k]) pass.Summarize(file, placed, parts[k]);
-  }
+        CHMFile own;
+        if (!own.OpenSameFile(file)) return false;
+        pass.Summarize(own, placed, parts[k]);
+        return true;
+      },
+      [&](size_t k) { pass.Summarize(file, placed, parts[k]); });
 }

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr uint64_t kMaxListSize = uint64_t{1} << 32;
+// A list of this many topics, spread over a large file's topic tables, meets
+// nearly every piece of them: they are then read all at once, on several threads.
+constexpr uint64_t kTopicsForWholeTables = 256;
 
 }  // namespace
 
@@ -26,6 +29,7 @@ bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables&
   if (list.listSize >= kMaxListSize) return false;
   const std::string bytes = file.RetrieveBytes(index, list.listOffset, list.listSize);
   if (bytes.empty()) return false;
+  if (list.documentCount >= kTopicsForWholeTables) tables.ReadAllPieces();
   LocationListReader reader(bytes, codes);
   std::vector<uint16_t> deltas;
   // Tables that keep no topic for later searches hand each topic's strings over

@@ -9,6 +9,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/named_counting_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/named_event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/private_directory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/side_threads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_locale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unicode_text_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wide_string.cpp

@@ -42,6 +42,8 @@ enum class Keeping {
   // An earlier search resolved some of the topics, and the search compared takes
   // them and the pieces it read from there.
   kFromAnEarlierSearch,
+  // Every piece read at once, shared out over threads, before any topic is asked.
+  kAllPiecesFirst,
 };
 
 // What a search that met the topics `numbers[0]`, `numbers[2]`, ... kept.
@@ -66,6 +68,7 @@ size_t ExpectSameTopics(const std::filesystem::path& chm, uint32_t seed, Keeping
   std::optional<KeptTopicTables> kept;
   if (keeping == Keeping::kFromAnEarlierSearch) kept.emplace(KeptByAnEarlierSearch(file, units, numbers));
   TopicTables tables(file, units, kept ? &*kept : nullptr);
+  if (keeping == Keeping::kAllPiecesFirst) tables.ReadAllPieces(0, 64 * 1024);
   size_t resolved = 0;
   for (const uint64_t topic : numbers) {
     std::u16string title;
@@ -158,6 +161,7 @@ TEST_F(CraftedTopicTables, SameAsResolvingEachTopicAfresh) {
     const std::filesystem::path chm = Build();
     EXPECT_GT(ExpectSameTopics(chm, seed), 0u);
     EXPECT_GT(ExpectSameTopics(chm, seed, Keeping::kFromAnEarlierSearch), 0u);
+    EXPECT_GT(ExpectSameTopics(chm, seed, Keeping::kAllPiecesFirst), 0u);
     ++seed;
   }
 }
@@ -175,7 +179,8 @@ TEST(CorpusTopicTables, SameAsResolvingEachTopicAfresh) {
     if (!probe.Open(platform::Utf8ToUtf16(entry.path().string())) || !ResolveTopicTables(probe, units)) continue;
     probe.Close();
     EXPECT_GT(ExpectSameTopics(entry.path(), seed), 0u);
-    EXPECT_GT(ExpectSameTopics(entry.path(), seed++, Keeping::kFromAnEarlierSearch), 0u);
+    EXPECT_GT(ExpectSameTopics(entry.path(), seed, Keeping::kFromAnEarlierSearch), 0u);
+    EXPECT_GT(ExpectSameTopics(entry.path(), seed++, Keeping::kAllPiecesFirst), 0u);
   }
 }
 
