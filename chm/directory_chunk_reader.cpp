@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-DirectoryChunkReader::DirectoryChunkReader(const BoundedFileReader& file, const DirectoryLayout& layout)
+DirectoryChunkReader::DirectoryChunkReader(const BoundedFileReader& file, const DirectoryLayout& layout,
+                                           bool readWhole)
     : file_(file), layout_(layout) {
-  if (layout.chunkSize == 0 || layout.chunkCount > kMaxWholeDirectoryBytes / layout.chunkSize) return;
+  if (!readWhole || layout.chunkSize == 0 || layout.chunkCount > kMaxWholeDirectoryBytes / layout.chunkSize) return;
   // Chunks cut off by the end of the file are left out, as the chunk-by-chunk read
   // would fail on them.
   if (layout.chunksOffset > file.Size()) return;

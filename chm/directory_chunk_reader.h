@@ -24,7 +24,9 @@ class DirectoryChunkReader {
   // Above this many bytes the directory is not held in memory whole.
   static constexpr uint64_t kMaxWholeDirectoryBytes = uint64_t{16} << 20;
 
-  DirectoryChunkReader(const BoundedFileReader& file, const DirectoryLayout& layout);
+  // `readWhole` false: chunk by chunk as asked, for a few lookups, which visit a
+  // handful of chunks.
+  DirectoryChunkReader(const BoundedFileReader& file, const DirectoryLayout& layout, bool readWhole = true);
 
   const DirectoryLayout& Layout() const { return layout_; }
 

@@ -21,5 +21,6 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sitemap_tokenizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/threaded_retrieve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/topic_tables.cpp
 )

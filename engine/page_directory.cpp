@@ -56,10 +56,12 @@ const DirectoryListingEntry* FindInListing(const DirectoryChunk& chunk, bool ord
 // Read through the descriptor chmlib's file was opened from, not by path: a file put
 // in its place since cannot change what is read here. The file passed the container
 // check, so its layout is one the check walked.
-PageDirectory::PageDirectory(const CHMFile& openFile) : file_(openFile) {
+PageDirectory::PageDirectory(const CHMFile& openFile, size_t expectedLookups) : file_(openFile) {
   if (!file_.IsOpen() || !reader_.OpenDescriptor(file_.GetDescriptor())) return;
   DirectoryLayout layout;
-  if (ReadChmDirectoryLayout(reader_, layout) && layout.chunkCount > 0) chunks_.emplace(reader_, layout);
+  if (ReadChmDirectoryLayout(reader_, layout) && layout.chunkCount > 0) {
+    chunks_.emplace(reader_, layout, expectedLookups >= kWholeDirectoryLookups);
+  }
 }
 
 bool PageDirectory::FindPage(const std::u16string& topicPath, chmUnitInfo& page) {

@@ -26,7 +26,10 @@ class PageDirectory {
   // Reads the directory of the CHM file `openFile` has open, through its descriptor;
   // `openFile` must stay open while this object is used. A directory that cannot be
   // read here leaves every lookup to chmlib.
-  explicit PageDirectory(const CHMFile& openFile);
+  // `expectedLookups`: how many pages will be looked up; a few are found chunk by
+  // chunk, many through the directory read in one go.
+  explicit PageDirectory(const CHMFile& openFile, size_t expectedLookups = kWholeDirectoryLookups);
+  static constexpr size_t kWholeDirectoryLookups = 64;
   PageDirectory(const PageDirectory&) = delete;
   PageDirectory& operator=(const PageDirectory&) = delete;
 

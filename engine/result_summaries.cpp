@@ -80,10 +80,12 @@ std::vector<size_t> SummarizeFromKeptText(const platform::FileIdentity& file, co
   return unkept;
 }
 
-// Pages of at least this many bytes in all are read by more than one thread: about
-// eight compression frames, a millisecond of decoding, for each thread.
+// Pages that cost at least this many bytes in all (SplitForThreads) are read by
+// more than one thread: about eight compression frames, half a millisecond of
+// decoding, for each thread.
 constexpr uint64_t kBytesPerThread = 256 * 1024;
 constexpr unsigned kMostSummaryThreads = 4;
+constexpr uint64_t kBytesPerPage = 48 * 1024;
 
 // Results [begin, end) of a pass's placed results.
 struct SummaryPart {
@@ -91,13 +93,16 @@ struct SummaryPart {
   size_t end = 0;
 };
 
-// The placed results cut into runs of neighbouring pages with about the same number
-// of bytes each, one run per thread: a run decodes the frames of its pages, and
+// The placed results cut into runs of neighbouring pages of about the same cost
+// each, one run per thread: a run decodes the frames of its pages, and
 // pages that share a frame share a run as far as possible. One run for a few small
 // pages, which a thread would only slow down.
 std::vector<SummaryPart> SplitForThreads(const std::vector<PlacedResult>& placed) {
+  // A page costs its bytes and, whatever its size, about one frame and a half of
+  // decoding from the reset point before it.
+  const auto cost = [](const PlacedResult& page) { return page.length + kBytesPerPage; };
   uint64_t total = 0;
-  for (const PlacedResult& page : placed) total += page.length;
+  for (const PlacedResult& page : placed) total += cost(page);
   const unsigned available = std::max(1u, std::min(kMostSummaryThreads, std::thread::hardware_concurrency()));
   const auto threads = static_cast<size_t>(std::min<uint64_t>(available, std::max<uint64_t>(1, total / kBytesPerThread)));
   std::vector<SummaryPart> parts;
@@ -106,7 +111,7 @@ std::vector<SummaryPart> SplitForThreads(const std::vector<PlacedResult>& placed
   for (size_t k = 1; k <= threads && begin < placed.size(); ++k) {
     const uint64_t goal = total / threads * k;
     size_t end = begin;
-    while (end < placed.size() && (k == threads || done < goal)) done += placed[end++].length;
+    while (end < placed.size() && (k == threads || done < goal)) done += cost(placed[end++]);
     parts.push_back({begin, end});
     begin = end;
   }
@@ -209,7 +214,7 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
   const bool keepTexts = version && platform::DescriptorIsVersion(file.GetDescriptor(), *version);
   std::vector<PlacedResult> placed;
   {
-    PageDirectory directory(file);
+    PageDirectory directory(file, resultIndices.size());
     placed = InStorageOrder(directory, resultIndices, topicPaths);
   }
   const SummaryPass pass{topicPaths, summaryKeywords, keepTexts ? &*version : nullptr, results};

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "chm/threaded_retrieve.h"
+
 namespace topic_text {
 namespace {
 
@@ -77,7 +79,8 @@ size_t PageText::ReadBytes(const CHMFile& file, const chmUnitInfo& page, uint64_
     const size_t target =
         static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(kReadPieceBytes, 2 * filled)));
     char* const bytes = bytes_.Grow(target, filled);
-    const uint64_t got = file.RetrieveObject(page, bytes + filled, filled, target - filled);
+    // A large page's later stretches are read on several threads at once.
+    const uint64_t got = RetrieveObjectOnThreads(file, page, bytes + filled, filled, target - filled);
     filled += static_cast<size_t>(got);
     if (filled < target) break;
   }

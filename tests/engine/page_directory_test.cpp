@@ -52,11 +52,19 @@ std::vector<std::u16string> PathsToTry(const CHMFile& file, const std::vector<st
   return paths;
 }
 
+// Both ways of reading the directory: whole for many lookups, chunk by chunk for a few.
+void ExpectSameAsResolver(const fs::path& chm, size_t expectedLookups);
+
 void ExpectSameAsResolver(const fs::path& chm) {
-  SCOPED_TRACE(chm.string());
+  ExpectSameAsResolver(chm, PageDirectory::kWholeDirectoryLookups);
+  ExpectSameAsResolver(chm, 1);
+}
+
+void ExpectSameAsResolver(const fs::path& chm, size_t expectedLookups) {
+  SCOPED_TRACE(chm.string() + ", " + std::to_string(expectedLookups) + " lookups expected");
   CHMFile file;
   ASSERT_TRUE(file.Open(platform::Utf8ToUtf16(chm.string())));
-  PageDirectory directory(file);
+  PageDirectory directory(file, expectedLookups);
   EXPECT_TRUE(directory.ReadsOwnDirectory());
   const std::vector<std::string> names = StoredNames(chm);
   ASSERT_FALSE(names.empty());
