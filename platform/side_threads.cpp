@@ -1,11 +1,39 @@
 #include "platform/side_threads.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+// Side threads running in the whole process. A host running many searches at once
+// (the viewer's engines) would otherwise start several threads for each and keep
+// more threads busy than there are processors; past the limit, shares are done by
+// the calling thread, as without threads.
+std::atomic<unsigned> sideThreadsRunning{0};
+
+unsigned SideThreadLimit() {
+  static const unsigned limit = std::max(1u, std::thread::hardware_concurrency() / 2);
+  return limit;
+}
+
+// Claims a place for one more side thread; false when the process has its fill.
+bool ClaimSideThread() {
+  unsigned running = sideThreadsRunning.load(std::memory_order_relaxed);
+  while (running < SideThreadLimit()) {
+    if (sideThreadsRunning.compare_exchange_weak(running, running + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+void ReleaseSideThread() { sideThreadsRunning.fetch_sub(1, std::memory_order_relaxed); }
+
+}  // namespace
 
 void RunOnSideThreads(size_t shares, const std::function<bool(size_t)>& work,
                       const std::function<void(size_t)>& fallback) {
@@ -22,7 +50,7 @@ void RunOnSideThreads(size_t shares, const std::function<bool(size_t)>& work,
         }
       }
     } joinAll{threads};
-    for (size_t k = 1; k < shares; ++k) {
+    for (size_t k = 1; k < shares && ClaimSideThread(); ++k) {
       try {
         threads.emplace_back([&work, &done, k] {
           try {
@@ -30,8 +58,10 @@ void RunOnSideThreads(size_t shares, const std::function<bool(size_t)>& work,
           } catch (const std::exception&) {
             // Done again by the fallback.
           }
+          ReleaseSideThread();
         });
       } catch (const std::system_error&) {
+        ReleaseSideThread();
         break;
       }
     }

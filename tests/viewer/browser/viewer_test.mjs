@@ -215,6 +215,8 @@ async function sdk(page) {
   await page.reload();
   await waitReady(page);
   check((await page.evaluate(() => location.hash)) === address, 'a reload keeps the topic');
+  await topicFrame(page).locator('h1, h2, p').first().waitFor();
+  check(true, 'the topic shows again after the reload');
   await screenshot(page, 'search');
 }
 
