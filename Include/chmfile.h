@@ -48,7 +48,13 @@ class CHMFile {
   // reader of it: another thread, as neither chmlib nor the decoder serves two at
   // once. The container is not checked again, as long as the file is still the
   // version `other` checked; false otherwise.
-  bool OpenSameFile(const CHMFile& other);
+  // `framesKept`: the decoded frames this open keeps (CompressedSectionReader), fewer
+  // for a reader that goes through pages in storage order.
+  bool OpenSameFile(const CHMFile& other, size_t framesKept = kDefaultFramesKept);
+  static constexpr size_t kDefaultFramesKept = 128;
+  // Enough for a thread that reads one stretch of pages or pieces in storage order:
+  // the frames it shares with its neighbours stay.
+  static constexpr size_t kFramesKeptByAThread = 8;
   void Close();
   bool IsOpen() const { return _chmFile != nullptr; }
   // The descriptor of the open file (-1 when none is open): the very file that was
@@ -155,6 +161,7 @@ class CHMFile {
   // The version whose container was checked.
   platform::FileIdentity checkedIdentity;
   ChmContainerFacts containerFacts;
+  size_t framesKept = kDefaultFramesKept;
   mutable std::unique_ptr<CompressedSectionReader> sectionReader;
   mutable bool sectionReaderTried = false;
 };

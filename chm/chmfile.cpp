@@ -28,6 +28,8 @@ constexpr int kDecompressedBlocksCached = 128;
 
 }  // namespace
 
+static_assert(CHMFile::kDefaultFramesKept == CompressedSectionReader::kFramesKept);
+
 CHMFile::CHMFile() = default;
 CHMFile::~CHMFile() { Close(); }
 
@@ -38,6 +40,7 @@ CHMFile::~CHMFile() { Close(); }
 bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   Close();
   assert(_chmFile == nullptr);
+  framesKept = kDefaultFramesKept;
   const std::string native = platform::PathToNative(path);
   if (native.empty()) return false;
   // Non-blocking, so that a FIFO at the path cannot hang the open; it is then
@@ -55,8 +58,9 @@ bool CHMFile::Open(const std::u16string& path, CheckedContainers* checked) {
   return Adopt(std::move(fd), identity, facts, path);
 }
 
-bool CHMFile::OpenSameFile(const CHMFile& other) {
+bool CHMFile::OpenSameFile(const CHMFile& other, size_t framesKeptHere) {
   Close();
+  framesKept = framesKeptHere;
   if (!other.IsOpen()) return false;
   const std::string reopenable = platform::ReopenablePath(other.GetDescriptor());
   if (reopenable.empty()) return false;
@@ -169,7 +173,7 @@ CompressedSectionReader* CHMFile::SectionReader() const {
   auto readContent = [this, content](uint64_t offset, uint8_t* into, uint64_t count) {
     return RetrieveObject(content, into, offset, count);
   };
-  sectionReader = std::make_unique<CompressedSectionReader>(std::move(*layout), readContent);
+  sectionReader = std::make_unique<CompressedSectionReader>(std::move(*layout), readContent, framesKept);
   return sectionReader.get();
 }
 

@@ -52,12 +52,13 @@ std::optional<CompressedSectionReader::Layout> CompressedSectionReader::ReadLayo
   return layout;
 }
 
-CompressedSectionReader::CompressedSectionReader(Layout layout, ContentReader content)
+CompressedSectionReader::CompressedSectionReader(Layout layout, ContentReader content, size_t framesKept)
     : layout_(std::move(layout)),
       content_(std::move(content)),
-      decoder_(std::make_unique<LzxDecoder>(layout_.windowBits)) {
+      decoder_(std::make_unique<LzxDecoder>(layout_.windowBits)),
+      framesKept_(std::clamp<size_t>(framesKept, 1, kFramesKept)) {
   // Slots are never moved: lastFound_ points into them.
-  kept_.reserve(kFramesKept);
+  kept_.reserve(framesKept_);
 }
 
 CompressedSectionReader::~CompressedSectionReader() {
@@ -128,7 +129,7 @@ CompressedSectionReader::KeptFrame& CompressedSectionReader::SlotFor(uint64_t fr
   size_t slot;
   if (const auto found = slotOfFrame_.find(frame); found != slotOfFrame_.end()) {
     slot = found->second;
-  } else if (kept_.size() < kFramesKept) {
+  } else if (kept_.size() < framesKept_) {
     slot = kept_.size();
     kept_.push_back(KeptFrame{frame, 0, FrameBufferPool::Shared().Take(), 0});
     slotOfFrame_.emplace(frame, slot);

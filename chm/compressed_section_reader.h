@@ -44,7 +44,8 @@ class CompressedSectionReader {
   // At most this many decoded frames are kept: 4 MiB.
   static constexpr size_t kFramesKept = 128;
 
-  CompressedSectionReader(Layout layout, ContentReader content);
+  // `framesKept` (1 to kFramesKept): fewer for a reader that reads in storage order.
+  CompressedSectionReader(Layout layout, ContentReader content, size_t framesKept = kFramesKept);
   // Hands the kept frames' buffers to the next reader (FrameBufferPool).
   ~CompressedSectionReader();
   CompressedSectionReader(const CompressedSectionReader&) = delete;
@@ -75,6 +76,7 @@ class CompressedSectionReader {
   // The frame the decoder would decode next without starting over; none after a
   // failure.
   std::optional<uint64_t> decoderNext_;
+  size_t framesKept_;
   std::vector<KeptFrame> kept_;
   std::unordered_map<uint64_t, size_t> slotOfFrame_;
   KeptFrame* lastFound_ = nullptr;

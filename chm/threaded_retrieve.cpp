@@ -63,7 +63,7 @@ uint64_t RetrieveObjectOnThreads(const CHMFile& file, const chmUnitInfo& unit, v
           return true;
         }
         CHMFile own;
-        if (!own.OpenSameFile(file)) return false;
+        if (!own.OpenSameFile(file, CHMFile::kFramesKeptByAThread)) return false;
         readStretch(own, k);
         return true;
       },

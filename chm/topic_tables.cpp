@@ -252,7 +252,7 @@ void TopicTables::ReadAllPieces(uint64_t leastBytes, uint64_t bytesPerThread) {
           return true;
         }
         CHMFile own;
-        if (!own.OpenSameFile(*file_)) return false;
+        if (!own.OpenSameFile(*file_, CHMFile::kFramesKeptByAThread)) return false;
         ReadRun(own, jobs, runs[k]);
         return true;
       },

@@ -231,7 +231,7 @@ void CHMParser::SummarizeFromPages(const std::u16string& chmPath, const std::opt
           return true;
         }
         CHMFile own;
-        if (!own.OpenSameFile(file)) return false;
+        if (!own.OpenSameFile(file, CHMFile::kFramesKeptByAThread)) return false;
         pass.Summarize(own, placed, parts[k]);
         return true;
       },

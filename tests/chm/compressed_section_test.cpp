@@ -62,7 +62,7 @@ std::string ChmlibBytes(chmFile* handle, const char* path) {
 }
 
 // Our reader, set up from the stream's records as chmlib reads them.
-std::unique_ptr<CompressedSectionReader> OurReader(chmFile* handle) {
+std::unique_ptr<CompressedSectionReader> OurReader(chmFile* handle, size_t framesKept) {
   chmUnitInfo content{};
   if (chm_resolve_object(handle, kContentName, &content) != CHM_RESOLVE_SUCCESS) return nullptr;
   auto layout = CompressedSectionReader::ReadLayout(ChmlibBytes(handle, kControlDataName),
@@ -72,7 +72,8 @@ std::unique_ptr<CompressedSectionReader> OurReader(chmFile* handle) {
       std::move(*layout), [handle, content](uint64_t offset, uint8_t* into, uint64_t count) mutable {
         const LONGINT64 got = chm_retrieve_object(handle, &content, into, offset, static_cast<LONGINT64>(count));
         return got > 0 ? static_cast<uint64_t>(got) : uint64_t{0};
-      });
+      },
+      framesKept);
 }
 
 // Where two byte strings first differ, or empty when they are the same; a failure
@@ -93,14 +94,15 @@ std::string OurBytes(CompressedSectionReader& reader, const chmUnitInfo& unit, u
 }
 
 // Reads every compressed file of `path` whole through both readers, then 400 random
-// slices in random order through ours, and every file whole through CHMFile, which
-// reads with our reader; the first difference fails the test.
-void ExpectSameAsChmlib(const fs::path& path) {
-  SCOPED_TRACE(path.string());
+// slices in random order through ours (keeping `framesKept` decoded frames), and every
+// file whole through CHMFile, which reads with our reader, and through a second open
+// of it that keeps as many frames; the first difference fails the test.
+void ExpectSameAsChmlib(const fs::path& path, size_t framesKept = CompressedSectionReader::kFramesKept) {
+  SCOPED_TRACE(path.string() + ", " + std::to_string(framesKept) + " frames kept");
   ChmlibHandle chmlib(path);
   ASSERT_NE(chmlib.handle, nullptr);
   chm_set_param(chmlib.handle, CHM_PARAM_MAX_BLOCKS_CACHED, 128);
-  const std::unique_ptr<CompressedSectionReader> reader = OurReader(chmlib.handle);
+  const std::unique_ptr<CompressedSectionReader> reader = OurReader(chmlib.handle, framesKept);
   ASSERT_NE(reader, nullptr);
   const std::vector<chmUnitInfo> units = CompressedUnits(chmlib.handle);
   ASSERT_FALSE(units.empty());
@@ -121,8 +123,11 @@ void ExpectSameAsChmlib(const fs::path& path) {
   }
   CHMFile file;
   ASSERT_TRUE(file.Open(Utf8ToUtf16(path.string())));
+  CHMFile second;
+  ASSERT_TRUE(second.OpenSameFile(file, framesKept));
   for (size_t i = 0; i < units.size(); ++i) {
     ASSERT_EQ(Difference(file.RetrieveBytes(units[i], 0, units[i].length), expected[i]), "") << units[i].path;
+    ASSERT_EQ(Difference(second.RetrieveBytes(units[i], 0, units[i].length), expected[i]), "") << units[i].path;
   }
 }
 
@@ -150,7 +155,11 @@ TEST(CompressedSection, FixtureFilesReadAsChmlibReadsThem) {
     chm.topics.push_back({"p" + std::to_string(i) + ".htm", "Page " + std::to_string(i),
                           PageBody(static_cast<uint64_t>(i), 500 + 300 * static_cast<size_t>(i % 9))});
   }
-  ExpectSameAsChmlib(testing_support::CompileChm(dir.path(), chm));
+  const fs::path path = testing_support::CompileChm(dir.path(), chm);
+  // Few frames kept: frames are dropped and decoded again all the time.
+  for (const size_t framesKept : {CompressedSectionReader::kFramesKept, size_t{3}, size_t{1}}) {
+    ExpectSameAsChmlib(path, framesKept);
+  }
 }
 
 class CompressedSectionCorpus : public ::testing::TestWithParam<const char*> {};
