@@ -169,7 +169,14 @@ void NamedCountingLock::GiveBack(HeldUnit& unit) {
 bool NamedCountingLock::Release(int32_t* previousCount) {
   const std::lock_guard guard(heldMutex_);
   if (held_.empty()) return false;
-  if (previousCount != nullptr) *previousCount = static_cast<int32_t>(CountFreeUnits());
+  // The kernel writes its lock table in pieces; while other processes lock and
+  // unlock, a reading can miss lines, some of them this object's own. Its own units
+  // are held whatever the table says.
+  if (previousCount != nullptr) {
+    const unsigned heldHere = static_cast<unsigned>(held_.size());
+    const unsigned atMostFree = units_ > heldHere ? units_ - heldHere : 0;
+    *previousCount = static_cast<int32_t>(std::min(CountFreeUnits(), atMostFree));
+  }
   GiveBack(held_.back());
   held_.pop_back();
   return true;
