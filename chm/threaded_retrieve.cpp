@@ -1,7 +1,6 @@
 #include "chm/threaded_retrieve.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "platform/side_threads.h"
@@ -9,7 +8,6 @@
 namespace {
 
 constexpr uint64_t kStretchAlignment = 64 * 1024;
-constexpr unsigned kMostStretches = 4;
 constexpr int kCompressedSection = 1;
 
 struct Stretch {
@@ -20,8 +18,7 @@ struct Stretch {
 // [start, start + count) cut at 64 KiB marks of the section into about equal
 // stretches, no more than the threads at hand and no smaller than `leastBytes` / 2.
 std::vector<Stretch> Stretches(const chmUnitInfo& unit, uint64_t start, uint64_t count, uint64_t leastBytes) {
-  const unsigned available = std::max(1u, std::min(kMostStretches, std::thread::hardware_concurrency()));
-  const uint64_t shares = std::min<uint64_t>(available, std::max<uint64_t>(1, count / std::max<uint64_t>(1, leastBytes / 2)));
+  const uint64_t shares = platform::SharesOf(count, leastBytes / 2);
   std::vector<Stretch> stretches;
   uint64_t at = start;
   const uint64_t end = start + count;

@@ -4,7 +4,6 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "byte_reader.h"
@@ -188,31 +187,6 @@ struct PieceJob {
   std::string bytes;
 };
 
-constexpr unsigned kMostPieceThreads = 4;
-
-// Runs [first, last) of `jobs`, one per thread, of about equal bytes each; the
-// pieces of a run lie side by side, so that they share their reset points.
-std::vector<std::pair<size_t, size_t>> PieceRuns(const std::vector<PieceJob>& jobs, uint64_t total,
-                                                 uint64_t bytesPerThread) {
-  const unsigned available = std::max(1u, std::min(kMostPieceThreads, std::thread::hardware_concurrency()));
-  const uint64_t shares = std::max<uint64_t>(1, total / std::max<uint64_t>(1, bytesPerThread));
-  const auto threads = static_cast<size_t>(std::min<uint64_t>(available, shares));
-  std::vector<std::pair<size_t, size_t>> runs;
-  size_t first = 0;
-  uint64_t done = 0;
-  for (size_t k = 1; k <= threads && first < jobs.size(); ++k) {
-    const uint64_t goal = total / threads * k;
-    size_t last = first;
-    while (last < jobs.size() && (k == threads || done < goal)) {
-      done += jobs[last].end - jobs[last].begin;
-      ++last;
-    }
-    runs.emplace_back(first, last);
-    first = last;
-  }
-  return runs;
-}
-
 void ReadRun(const CHMFile& file, std::vector<PieceJob>& jobs, std::pair<size_t, size_t> run) {
   for (size_t i = run.first; i < run.second; ++i) {
     PieceJob& job = jobs[i];
@@ -241,7 +215,12 @@ void TopicTables::ReadAllPieces(uint64_t leastBytes, uint64_t bytesPerThread) {
     const chmUnitInfo& y = b.table->Unit();
     return x.space != y.space ? x.space < y.space : x.start + a.begin < y.start + b.begin;
   });
-  const std::vector<std::pair<size_t, size_t>> runs = PieceRuns(jobs, total, bytesPerThread);
+  // Each run's pieces lie side by side, so that they share their reset points.
+  std::vector<uint64_t> sizes;
+  sizes.reserve(jobs.size());
+  for (const PieceJob& job : jobs) sizes.push_back(job.end - job.begin);
+  const std::vector<std::pair<size_t, size_t>> runs =
+      platform::EqualRuns(sizes, platform::SharesOf(total, bytesPerThread));
   // The first run through this open of the file, every other through an open of
   // its own on a thread of its own; a run whose open fails is read here after.
   platform::RunOnSideThreads(

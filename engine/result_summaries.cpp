@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <thread>
 
 #include "chmfile.h"
 #include "engine/access_lock.h"
@@ -84,39 +83,23 @@ std::vector<size_t> SummarizeFromKeptText(const platform::FileIdentity& file, co
 // more than one thread: about eight compression frames, half a millisecond of
 // decoding, for each thread.
 constexpr uint64_t kBytesPerThread = 256 * 1024;
-constexpr unsigned kMostSummaryThreads = 4;
+// A page costs its bytes and, whatever its size, about one frame and a half of
+// decoding from the reset point before it.
 constexpr uint64_t kBytesPerPage = 48 * 1024;
 
-// Results [begin, end) of a pass's placed results.
-struct SummaryPart {
-  size_t begin = 0;
-  size_t end = 0;
-};
+// Results [first, last) of a pass's placed results.
+using SummaryPart = std::pair<size_t, size_t>;
 
 // The placed results cut into runs of neighbouring pages of about the same cost
-// each, one run per thread: a run decodes the frames of its pages, and
-// pages that share a frame share a run as far as possible. One run for a few small
-// pages, which a thread would only slow down.
+// each, one run per thread: a run decodes the frames of its pages, and pages that
+// share a frame share a run as far as possible. One run for a few small pages,
+// which a thread would only slow down.
 std::vector<SummaryPart> SplitForThreads(const std::vector<PlacedResult>& placed) {
-  // A page costs its bytes and, whatever its size, about one frame and a half of
-  // decoding from the reset point before it.
-  const auto cost = [](const PlacedResult& page) { return page.length + kBytesPerPage; };
+  std::vector<uint64_t> costs;
+  costs.reserve(placed.size());
   uint64_t total = 0;
-  for (const PlacedResult& page : placed) total += cost(page);
-  const unsigned available = std::max(1u, std::min(kMostSummaryThreads, std::thread::hardware_concurrency()));
-  const auto threads = static_cast<size_t>(std::min<uint64_t>(available, std::max<uint64_t>(1, total / kBytesPerThread)));
-  std::vector<SummaryPart> parts;
-  size_t begin = 0;
-  uint64_t done = 0;
-  for (size_t k = 1; k <= threads && begin < placed.size(); ++k) {
-    const uint64_t goal = total / threads * k;
-    size_t end = begin;
-    while (end < placed.size() && (k == threads || done < goal)) done += cost(placed[end++]);
-    parts.push_back({begin, end});
-    begin = end;
-  }
-  if (parts.empty()) parts.push_back({0, 0});
-  return parts;
+  for (const PlacedResult& page : placed) total += costs.emplace_back(page.length + kBytesPerPage);
+  return platform::EqualRuns(costs, platform::SharesOf(total, kBytesPerThread));
 }
 
 // What one summary pass over a file's pages shares between its threads.
@@ -148,7 +131,7 @@ void SummaryPass::Summarize(const CHMFile& file, const std::vector<PlacedResult>
     read.clear();
     readBytes = 0;
   };
-  for (size_t i = part.begin; i < part.end; ++i) {
+  for (size_t i = part.first; i < part.second; ++i) {
     const PlacedResult& page = placed[i];
     KeptBodyText body{{}, lcid};
     if (!CHMIntruder(file).ReadBodyTextAt(page.Page(), body.text)) continue;

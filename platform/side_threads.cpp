@@ -72,4 +72,27 @@ void RunOnSideThreads(size_t shares, const std::function<bool(size_t)>& work,
   }
 }
 
+size_t SharesOf(uint64_t total, uint64_t perShare) {
+  const unsigned available = std::max(1u, std::min(kMostShares, std::thread::hardware_concurrency()));
+  return static_cast<size_t>(std::min<uint64_t>(available, std::max<uint64_t>(1, total / std::max<uint64_t>(1, perShare))));
+}
+
+std::vector<std::pair<size_t, size_t>> EqualRuns(const std::vector<uint64_t>& weights, size_t shares) {
+  shares = std::max<size_t>(1, shares);
+  uint64_t total = 0;
+  for (const uint64_t weight : weights) total += weight;
+  std::vector<std::pair<size_t, size_t>> runs;
+  size_t first = 0;
+  uint64_t done = 0;
+  for (size_t k = 1; k <= shares && first < weights.size(); ++k) {
+    const uint64_t goal = total / shares * k;
+    size_t last = first;
+    while (last < weights.size() && (k == shares || done < goal)) done += weights[last++];
+    runs.emplace_back(first, last);
+    first = last;
+  }
+  if (runs.empty()) runs.emplace_back(0, 0);
+  return runs;
+}
+
 }  // namespace platform
