@@ -74,8 +74,16 @@ class CHMFile {
   // file. Returns the number of bytes copied, 0 on any failure.
   uint64_t RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t start,
                           uint64_t count) const;
-  // Up to `count` bytes from `start` as a string (shorter at the end of the file).
+  // Up to `count` bytes from `start` as a string (shorter at the end of the file, or
+  // where the file is damaged), and never more than kMaxBytesReadAtOnce.
   std::string RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const;
+  // The most one RetrieveBytes gives. The largest internal files of real help files
+  // (a contents sitemap of tens of thousands of topics, the string tables of a large
+  // reference, a page holding a whole manual) are a few megabytes; an LZX section
+  // may decode to thousands of times its stored size, so a small hostile file could
+  // otherwise claim an object of gigabytes that really decodes. Readers that need
+  // more read in pieces.
+  static constexpr uint64_t kMaxBytesReadAtOnce = uint64_t{64} << 20;
 
   std::u16string GetTitle() const { return title; }
   std::u16string GetDefaultTopic() const { return defaultTopic; }
@@ -142,6 +150,7 @@ class CHMFile {
   // Our own reader of the compressed section, set up on the first compressed read;
   // null when the stream is not one it takes, or once it has refused a frame.
   CompressedSectionReader* SectionReader() const;
+  std::string ResetTableBytes(const chmUnitInfo& resetTable) const;
   // GetMergeValues, and with `topicCount` GetMergeValuesAndTopicCount.
   bool ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
                         std::optional<int32_t>* topicCount) const;

@@ -11,6 +11,7 @@
 #include "chm/chm_container_check.h"
 #include "chm/chm_compression_check.h"
 #include "chm/compressed_section_reader.h"
+#include "chm/lzx_stream_records.h"
 #include "platform/code_page.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
@@ -25,6 +26,9 @@ namespace {
 // blocks (32 KiB each in the usual layout, about 4 MiB) hold the tables of a large
 // help file.
 constexpr int kDecompressedBlocksCached = 128;
+
+constexpr uint64_t kResetTableEntryBytes = 8;
+constexpr uint64_t kFirstPieceBytes = 1u << 20;
 
 }  // namespace
 
@@ -140,8 +144,12 @@ uint64_t CHMFile::RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t
   }
   if (unit.space == CHM_COMPRESSED) {
     if (CompressedSectionReader* reader = SectionReader()) {
-      if (reader->Read(unit.start + start, static_cast<uint8_t*>(buffer), wanted)) return wanted;
-      // A frame our decoder refuses is left to chmlib, as is the rest of the file.
+      const CompressedSectionReader::Reading reading =
+          reader->ReadAsFarAsSound(unit.start + start, static_cast<uint8_t*>(buffer), wanted);
+      // A damaged stream is read as far as it is sound: chmlib would decode the
+      // damaged frames into whatever its buffers held. Only what our decoder does
+      // not take is left to chmlib, as is the rest of the file then.
+      if (reading.refusal != CompressedSectionReader::Refusal::kUnsupported) return reading.copied;
       sectionReader.reset();
     }
   }
@@ -165,9 +173,9 @@ CompressedSectionReader* CHMFile::SectionReader() const {
   for (const chmUnitInfo* unit : {&control, &resetTable, &content}) {
     if (unit->space != CHM_UNCOMPRESSED) return nullptr;
   }
-  const std::string controlBytes = RetrieveBytes(control, 0, control.length);
-  const std::string resetTableBytes = RetrieveBytes(resetTable, 0, resetTable.length);
-  if (controlBytes.size() != control.length || resetTableBytes.size() != resetTable.length) return nullptr;
+  const std::string controlBytes = RetrieveBytes(control, 0, kLzxControlDataMinSize);
+  const std::string resetTableBytes = ResetTableBytes(resetTable);
+  if (controlBytes.size() != kLzxControlDataMinSize || resetTableBytes.empty()) return nullptr;
   auto layout = CompressedSectionReader::ReadLayout(controlBytes, resetTableBytes, content.length);
   if (!layout) return nullptr;
   auto readContent = [this, content](uint64_t offset, uint8_t* into, uint64_t count) {
@@ -177,11 +185,36 @@ CompressedSectionReader* CHMFile::SectionReader() const {
   return sectionReader.get();
 }
 
+// Only the header and the frame entries it announces are read: the reset table's
+// directory length is a claim of the file, and a file may claim far more than it
+// holds. Empty when the header cannot be read.
+std::string CHMFile::ResetTableBytes(const chmUnitInfo& resetTable) const {
+  std::string bytes = RetrieveBytes(resetTable, 0, kResetTableHeaderSize);
+  if (bytes.size() != kResetTableHeaderSize) return {};
+  const ResetTableHeader header = DecodeResetTableHeader(bytes);
+  const uint64_t entriesEnd = uint64_t{header.tableOffset} + uint64_t{header.frameCount} * kResetTableEntryBytes;
+  if (entriesEnd <= kResetTableHeaderSize) return bytes;
+  // Grows only as the entries arrive: a count the file cannot back costs no more
+  // memory than the bytes it holds.
+  bytes += RetrieveBytes(resetTable, kResetTableHeaderSize, entriesEnd - kResetTableHeaderSize);
+  return bytes;
+}
+
 std::string CHMFile::RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const {
   if (start >= unit.length) return {};
-  const uint64_t wanted = std::min<uint64_t>(count, unit.length - start);
-  std::string bytes(static_cast<size_t>(wanted), '\0');
-  bytes.resize(static_cast<size_t>(RetrieveObject(unit, bytes.data(), start, wanted)));
+  const uint64_t wanted = std::min<uint64_t>({count, unit.length - start, kMaxBytesReadAtOnce});
+  std::string bytes;
+  uint64_t filled = 0;
+  // The buffer grows as bytes arrive, in pieces that double: an internal file
+  // claiming far more than the file holds costs the bytes really read, or the first
+  // piece.
+  while (filled < wanted) {
+    const uint64_t target = std::min(wanted, std::max(kFirstPieceBytes, 2 * filled));
+    bytes.resize(static_cast<size_t>(target));
+    filled += RetrieveObject(unit, bytes.data() + filled, start + filled, target - filled);
+    if (filled < target) break;
+  }
+  bytes.resize(static_cast<size_t>(filled));
   return bytes;
 }
 

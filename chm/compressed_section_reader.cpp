@@ -66,22 +66,33 @@ CompressedSectionReader::~CompressedSectionReader() {
   for (KeptFrame& kept : kept_) pool.Give(std::move(kept.bytes));
 }
 
-bool CompressedSectionReader::Read(uint64_t start, uint8_t* into, uint64_t count) {
-  if (start > layout_.uncompressedLength || count > layout_.uncompressedLength - start) return false;
-  while (count > 0) {
-    const KeptFrame* frame = Frame(start / kFrame);
-    const uint64_t within = start % kFrame;
-    if (frame == nullptr || within >= frame->length) return false;
-    const uint64_t n = std::min<uint64_t>(count, frame->length - within);
-    std::memcpy(into, frame->bytes.get() + within, n);
-    into += n;
-    start += n;
-    count -= n;
+CompressedSectionReader::Reading CompressedSectionReader::ReadAsFarAsSound(uint64_t start, uint8_t* into,
+                                                                            uint64_t count) {
+  Reading reading;
+  // Bytes an internal file claims beyond the end of the stream were never written.
+  if (start >= layout_.uncompressedLength) {
+    reading.refusal = count == 0 ? Refusal::kNone : Refusal::kDamaged;
+    return reading;
   }
-  return true;
+  const uint64_t inStream = std::min(count, layout_.uncompressedLength - start);
+  while (reading.copied < inStream) {
+    const uint64_t at = start + reading.copied;
+    const KeptFrame* frame = Frame(at / kFrame, reading.refusal);
+    const uint64_t within = at % kFrame;
+    if (frame == nullptr) return reading;
+    if (within >= frame->length) {
+      reading.refusal = Refusal::kDamaged;
+      return reading;
+    }
+    const uint64_t n = std::min<uint64_t>(inStream - reading.copied, frame->length - within);
+    std::memcpy(into + reading.copied, frame->bytes.get() + within, n);
+    reading.copied += n;
+  }
+  if (reading.copied < count) reading.refusal = Refusal::kDamaged;
+  return reading;
 }
 
-const CompressedSectionReader::KeptFrame* CompressedSectionReader::Frame(uint64_t frame) {
+const CompressedSectionReader::KeptFrame* CompressedSectionReader::Frame(uint64_t frame, Refusal& refusal) {
   if (lastFound_ != nullptr && lastFound_->frame == frame) {
     lastFound_->lastUse = ++uses_;
     return lastFound_;
@@ -91,37 +102,53 @@ const CompressedSectionReader::KeptFrame* CompressedSectionReader::Frame(uint64_
     kept.lastUse = ++uses_;
     return lastFound_ = &kept;
   }
+  refusal = Refusal::kDamaged;
   if (frame >= layout_.frameStarts.size()) return nullptr;
-  const uint64_t resetPoint = frame - frame % layout_.framesPerReset;
+  const uint64_t resetPoint = ResetPointOf(frame);
+  if (const auto damaged = damagedFrom_.find(resetPoint); damaged != damagedFrom_.end() && frame >= damaged->second) {
+    return nullptr;
+  }
   // Going on from the frame before is possible only when the decoder has just
   // decoded it and no reset point lies in between.
   const bool goesOn = decoderNext_ == frame && frame != resetPoint;
-  return lastFound_ = DecodeFrames(goesOn ? frame : resetPoint, frame);
+  return lastFound_ = DecodeFrames(goesOn ? frame : resetPoint, frame, refusal);
 }
 
-CompressedSectionReader::KeptFrame* CompressedSectionReader::DecodeFrames(uint64_t first, uint64_t last) {
+CompressedSectionReader::KeptFrame* CompressedSectionReader::DecodeFrames(uint64_t first, uint64_t last,
+                                                                          Refusal& refusal) {
   if (first % layout_.framesPerReset == 0) decoder_->Reset();
   decoderNext_.reset();
   const uint64_t frameCount = layout_.frameStarts.size();
   KeptFrame* decoded = nullptr;
   for (uint64_t frame = first; frame <= last; ++frame) {
+    // A frame refused as damaged stays refused, and so do the frames that need it.
+    const auto damaged = [&] {
+      damagedFrom_.emplace(ResetPointOf(frame), frame);
+      refusal = Refusal::kDamaged;
+      return nullptr;
+    };
     const uint64_t begin = layout_.frameStarts[frame];
     const uint64_t end = frame + 1 < frameCount ? layout_.frameStarts[frame + 1] : layout_.compressedLength;
     const uint32_t length = FrameLength(frame);
-    if (end - begin > kMaxCompressedFrame || length == 0) return nullptr;
+    if (end - begin > kMaxCompressedFrame || length == 0) return damaged();
     compressed_.resize(end - begin);
-    if (content_(begin, compressed_.data(), compressed_.size()) != compressed_.size()) return nullptr;
+    if (content_(begin, compressed_.data(), compressed_.size()) != compressed_.size()) return damaged();
     // The reset table may end with an entry for the end of the stream: the last
     // frame is the one holding the section's last byte.
     const bool lastFrame = (frame + 1) * kFrame >= layout_.uncompressedLength;
     const auto result = decoder_->DecodeFrame(compressed_, length, lastFrame);
-    if (result != LzxDecoder::FrameResult::kDecoded) return nullptr;
+    if (result == LzxDecoder::FrameResult::kUnsupported) {
+      refusal = Refusal::kUnsupported;
+      return nullptr;
+    }
+    if (result != LzxDecoder::FrameResult::kDecoded) return damaged();
     decoded = &SlotFor(frame);
     const std::span<const uint8_t> bytes = decoder_->Frame();
     std::memcpy(decoded->bytes.get(), bytes.data(), bytes.size());
     decoded->length = static_cast<uint32_t>(bytes.size());
     decoderNext_ = frame + 1;
   }
+  refusal = Refusal::kNone;
   return decoded;
 }
 

@@ -5,8 +5,12 @@
 // frame once.
 //
 // It reads only streams laid out as help compilers write them (frames of 32 KiB, a
-// version-2 reset table, LZX control data); Load refuses others and Read refuses
-// any frame it cannot decode, and the caller then reads through chmlib as before.
+// version-2 reset table, LZX control data); ReadLayout refuses others, and the
+// caller reads those through chmlib. A frame that is not sound LZX is damaged: the
+// read stops before it, and every later read of it or of the frames after it up to
+// the next reset point stops there too, so a damaged stream reads the same on every
+// run. Only a sound stream this decoder does not take (kUnsupported) is worth
+// handing to chmlib, which decodes whatever bytes it is given.
 // Not for use by two threads at once.
 #pragma once
 
@@ -51,10 +55,29 @@ class CompressedSectionReader {
   CompressedSectionReader(const CompressedSectionReader&) = delete;
   CompressedSectionReader& operator=(const CompressedSectionReader&) = delete;
 
-  // Copies `count` bytes at `start` of the uncompressed section into `into`. False
-  // when a frame they need cannot be read or decoded; `into` then holds nothing
-  // the caller may use.
-  bool Read(uint64_t start, uint8_t* into, uint64_t count);
+  // Why a read gave fewer bytes than asked.
+  enum class Refusal {
+    kNone,
+    // A frame's bytes are not sound LZX, are missing from the content file, or lie
+    // beyond the stream's frames.
+    kDamaged,
+    // A sound frame of a kind our decoder does not decode.
+    kUnsupported,
+  };
+  struct Reading {
+    uint64_t copied = 0;
+    Refusal refusal = Refusal::kNone;
+  };
+
+  // Copies `count` bytes at `start` of the uncompressed section into `into`, as far
+  // as the frames they need can be decoded: `copied` bytes from `start` are the
+  // section's own, and when fewer than `count`, `refusal` says why.
+  Reading ReadAsFarAsSound(uint64_t start, uint8_t* into, uint64_t count);
+  // ReadAsFarAsSound, all or nothing: false when not every byte could be read, and
+  // `into` then holds nothing the caller may use.
+  bool Read(uint64_t start, uint8_t* into, uint64_t count) {
+    return ReadAsFarAsSound(start, into, count).refusal == Refusal::kNone;
+  }
 
  private:
   struct KeptFrame {
@@ -64,9 +87,11 @@ class CompressedSectionReader {
     uint32_t length = 0;
   };
 
-  const KeptFrame* Frame(uint64_t frame);
+  // The decoded frame, or null with `refusal` saying why it cannot be had.
+  const KeptFrame* Frame(uint64_t frame, Refusal& refusal);
   // Decodes from `first` up to and including `last`, keeping each frame.
-  KeptFrame* DecodeFrames(uint64_t first, uint64_t last);
+  KeptFrame* DecodeFrames(uint64_t first, uint64_t last, Refusal& refusal);
+  uint64_t ResetPointOf(uint64_t frame) const { return frame - frame % layout_.framesPerReset; }
   KeptFrame& SlotFor(uint64_t frame);
   uint32_t FrameLength(uint64_t frame) const;
 
@@ -79,6 +104,9 @@ class CompressedSectionReader {
   size_t framesKept_;
   std::vector<KeptFrame> kept_;
   std::unordered_map<uint64_t, size_t> slotOfFrame_;
+  // Reset point -> its first frame found damaged: no frame from there up to the
+  // next reset point can be decoded, and none is tried again.
+  std::unordered_map<uint64_t, uint64_t> damagedFrom_;
   KeptFrame* lastFound_ = nullptr;
   uint64_t uses_ = 0;
   std::vector<uint8_t> compressed_;

@@ -263,6 +263,12 @@ void ChmWriter::AddEntry(const std::string& path, Location location) {
   files_[path] = StoredFile{std::string(), location};
 }
 
+void ChmWriter::ClaimLength(const std::string& path, std::uint64_t length) {
+  StoredFile& file = files_.at(path);
+  if (file.claimed) file.claimed->length = length;
+  else file.claimedLength = length;
+}
+
 std::string ChmWriter::Build() const {
   std::vector<std::string> names;
   names.reserve(files_.size());
@@ -274,7 +280,8 @@ std::string ChmWriter::Build() const {
   entries.reserve(names.size());
   for (const std::string& name : names) {
     const StoredFile& file = files_.at(name);
-    Location location = file.claimed.value_or(Location{0, content.size(), file.bytes.size()});
+    Location location =
+        file.claimed.value_or(Location{0, content.size(), file.claimedLength.value_or(file.bytes.size())});
     content += file.bytes;
     entries.push_back({name, EncodeListingEntry(name, location)});
   }

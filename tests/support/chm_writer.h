@@ -44,6 +44,13 @@ class ChmWriter {
   // Offsets are relative to the start of content section 0 in the written file.
   void AddEntry(const std::string& path, Location location);
 
+  // Makes the entry of `path` (added before) claim `length` bytes, whatever it
+  // stores: for entries that claim more than the file holds.
+  void ClaimLength(const std::string& path, std::uint64_t length);
+  // The stored bytes of a file added with AddFile; throws std::out_of_range for
+  // another path.
+  const std::string& BytesOf(const std::string& path) const { return files_.at(path).bytes; }
+
   // The whole container. Files' bytes follow each other in content section 0 in
   // directory order.
   std::string Build() const;
@@ -53,6 +60,7 @@ class ChmWriter {
   struct StoredFile {
     std::string bytes;
     std::optional<Location> claimed;  // set by AddEntry: no bytes, fixed location
+    std::optional<std::uint64_t> claimedLength;  // set by ClaimLength
   };
 
   static void CheckPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,15 +34,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  struct rusage usage {};
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      wait4(child, &status, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ProgramResult result;
+  result.peakMemoryKb = usage.ru_maxrss;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = testing_support::ReadWholeFile(outPath);
   result.err = testing_support::ReadWholeFile(errPath);

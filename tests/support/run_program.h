@@ -11,6 +11,7 @@ struct ProgramResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peakMemoryKb = 0;  // the most resident memory the program had
 };
 
 // Runs `program` with `arguments` (argv[1...]); gives up after `timeoutSeconds`.
