@@ -14,6 +14,7 @@ constexpr char kResetTable[] =
     "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
     "InstanceData/ResetTable";
 constexpr char kContent[] = "::DataSpace/Storage/MSCompressed/Content";
+constexpr char kControlData[] = "::DataSpace/Storage/MSCompressed/ControlData";
 
 struct ChmCloser {
   void operator()(chmFile* file) const { chm_close(file); }
@@ -116,6 +117,48 @@ std::vector<ByteRegion> InternalFileRegions(const std::filesystem::path& chm) {
   std::sort(regions.begin(), regions.end(),
             [](const ByteRegion& a, const ByteRegion& b) { return a.start < b.start; });
   return regions;
+}
+
+std::vector<RecordField> CompressionRecordFields(const std::filesystem::path& chm) {
+  const ChmHandle file(chm_open(chm.c_str()));
+  if (!file) return {};
+  chmUnitInfo control{};
+  chmUnitInfo table{};
+  if (chm_resolve_object(file.get(), kControlData, &control) != CHM_RESOLVE_SUCCESS ||
+      chm_resolve_object(file.get(), kResetTable, &table) != CHM_RESOLVE_SUCCESS ||
+      control.space != CHM_UNCOMPRESSED || table.space != CHM_UNCOMPRESSED) {
+    return {};
+  }
+  const std::uint64_t section0 = Section0Start(chm);
+  const std::string controlBytes = ReadWhole(file.get(), control);
+  const std::string tableBytes = ReadWhole(file.get(), table);
+  std::vector<RecordField> fields;
+  const auto add = [&fields](std::string name, const std::string& bytes, std::uint64_t recordAt, std::uint64_t at,
+                             int width) {
+    if (at + width > bytes.size()) return;
+    fields.push_back({std::move(name), recordAt + at, width, LittleEndian(bytes, at, width)});
+  };
+  const std::uint64_t controlAt = section0 + control.start;
+  add("control data: version", controlBytes, controlAt, 0x08, 4);
+  add("control data: reset interval", controlBytes, controlAt, 0x0C, 4);
+  add("control data: window size", controlBytes, controlAt, 0x10, 4);
+  add("control data: windows per reset", controlBytes, controlAt, 0x14, 4);
+  const std::uint64_t tableAt = section0 + table.start;
+  add("reset table: version", tableBytes, tableAt, 0x00, 4);
+  add("reset table: frame count", tableBytes, tableAt, 0x04, 4);
+  add("reset table: entry size", tableBytes, tableAt, 0x08, 4);
+  add("reset table: list offset", tableBytes, tableAt, 0x0C, 4);
+  add("reset table: uncompressed length", tableBytes, tableAt, 0x10, 8);
+  add("reset table: compressed length", tableBytes, tableAt, 0x18, 8);
+  add("reset table: frame size", tableBytes, tableAt, 0x20, 8);
+  const std::uint64_t count = LittleEndian(tableBytes, 4, 4);
+  const std::uint64_t listAt = LittleEndian(tableBytes, 0x0C, 4);
+  if (count > 0) {
+    for (const std::uint64_t entry : {std::uint64_t{0}, count / 2, count - 1}) {
+      add("reset table: entry " + std::to_string(entry), tableBytes, tableAt, listAt + entry * 8, 8);
+    }
+  }
+  return fields;
 }
 
 }  // namespace testing_support

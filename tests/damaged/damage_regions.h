@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -25,5 +26,18 @@ struct ByteRegion {
 // The distinct regions of all non-empty internal files of an intact CHM file, in
 // file order; empty when chmlib cannot open it.
 std::vector<ByteRegion> InternalFileRegions(const std::filesystem::path& chm);
+
+// A field of the records the compressed section is read by: the LZX control data
+// and the reset table's header and frame entries.
+struct RecordField {
+  std::string name;  // "control data: window size", ...
+  std::uint64_t at = 0;  // where it lies in the file
+  int width = 4;
+  std::uint64_t value = 0;  // as the file has it
+};
+
+// The fields of an intact CHM file's control data and reset table (the first, a
+// middle and the last frame entry of its list); empty when it has none.
+std::vector<RecordField> CompressionRecordFields(const std::filesystem::path& chm);
 
 }  // namespace testing_support

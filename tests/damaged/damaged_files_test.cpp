@@ -1,5 +1,7 @@
-// Every real help file we have, damaged: cut short at 32 points, and with bytes
-// flipped at 32 seeds inside each internal file's region. On every variant the
+// Every real help file we have, damaged: cut short at 32 points, with bytes
+// flipped at 32 seeds inside each internal file's region, and with each field of
+// the compressed section's records (control data, reset table) set to values that
+// are off by one, doubled, halved, zero or far too large. On every variant the
 // engine must choose the help set, search it and read its title without crashing
 // or hanging (run in forked children, many variants to a child), and on a sample
 // of the variants the tool must exit normally (status 0, 1 or 2) within 10
@@ -46,26 +48,37 @@ using testing_support::ByteRegion;
 constexpr int kCutPoints = 32;
 constexpr int kFlipSeeds = 32;
 constexpr int kToolSeconds = 10;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's shadow memory and quarantine come on top.
+constexpr long kToolMostMemoryKb = 512 * 1024;
+#else
+constexpr long kToolMostMemoryKb = 200 * 1024;
+#endif
 
 struct Original {
   fs::path path;
   std::string bytes;
   std::vector<ByteRegion> regions;
+  std::vector<testing_support::RecordField> fields;
 };
 
-// One damaged copy: a prefix of the original, or the original with a few bytes of
-// one region changed.
+// One damaged copy: a prefix of the original, the original with a few bytes of
+// one region changed, or with one record field set to another value.
 struct Variant {
   const Original* original;
   std::uint64_t cutAt = 0;  // 0: not cut
   ByteRegion region;
   std::uint32_t seed = 0;
+  const testing_support::RecordField* field = nullptr;
+  std::uint64_t fieldValue = 0;
 
   std::string Describe() const {
     std::ostringstream text;
     text << original->path.filename().string();
     if (cutAt != 0) {
       text << " cut at " << cutAt;
+    } else if (field != nullptr) {
+      text << " " << field->name << " " << field->value << " -> " << fieldValue;
     } else {
       text << " flipped in [" << region.start << ", +" << region.length << ") seed " << seed;
     }
@@ -75,6 +88,12 @@ struct Variant {
   std::string Bytes() const {
     if (cutAt != 0) return original->bytes.substr(0, cutAt);
     std::string bytes = original->bytes;
+    if (field != nullptr) {
+      for (int i = 0; i < field->width && field->at + i < bytes.size(); ++i) {
+        bytes[field->at + i] = static_cast<char>((fieldValue >> (8 * i)) & 0xFFu);
+      }
+      return bytes;
+    }
     std::mt19937 random(seed * 2654435761u + static_cast<std::uint32_t>(region.start));
     const std::uint64_t end = std::min<std::uint64_t>(region.start + region.length, bytes.size());
     if (region.start >= end) return bytes;
@@ -117,13 +136,26 @@ std::vector<Variant> VariantsOf(const Original& original) {
   for (const ByteRegion& region : original.regions) {
     for (std::uint32_t seed = 0; seed < kFlipSeeds; ++seed) variants.push_back({&original, 0, region, seed});
   }
+  for (const testing_support::RecordField& field : original.fields) {
+    const std::uint64_t v = field.value;
+    std::vector<std::uint64_t> values = {0, 1, v - 1, v + 1, v * 2, v / 2, 0x7FFFFFFF, 0xFFFFFFFF, size, size * 2};
+    if (field.width == 8) values.insert(values.end(), {std::uint64_t{1} << 32, std::uint64_t{1} << 57, ~std::uint64_t{0}});
+    const std::uint64_t mask = field.width == 8 ? ~std::uint64_t{0} : 0xFFFFFFFFu;
+    for (std::uint64_t& value : values) value &= mask;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (const std::uint64_t value : values) {
+      if (value != v) variants.push_back({&original, 0, {}, 0, &field, value});
+    }
+  }
   return variants;
 }
 
 std::vector<Original> LoadOriginals() {
   std::vector<Original> originals;
   for (const fs::path& path : HelpFiles()) {
-    originals.push_back({path, testing_support::ReadWholeFile(path), testing_support::InternalFileRegions(path)});
+    originals.push_back({path, testing_support::ReadWholeFile(path), testing_support::InternalFileRegions(path),
+                         testing_support::CompressionRecordFields(path)});
     EXPECT_FALSE(originals.back().regions.empty()) << path;
   }
   return originals;
@@ -184,6 +216,12 @@ class DamagedFilesTest : public testing::Test {
         failure << variant.Describe() << ": `" << command.front() << "` "
                 << (seconds >= kToolSeconds ? "timed out" : "did not exit normally") << " (status "
                 << result.exitStatus << ") " << result.err.substr(0, 300);
+        return failure.str();
+      }
+      if (result.peakMemoryKb > kToolMostMemoryKb) {
+        std::ostringstream failure;
+        failure << variant.Describe() << ": `" << command.front() << "` took " << result.peakMemoryKb / 1024
+                << " MB of memory";
         return failure.str();
       }
     }
