@@ -23,7 +23,8 @@ FileCondition CheckHelpFile(const std::u16string& chmPath, CheckedContainers* ch
   if (fd < 0) return FileCondition::kUnreadable;
   ::close(fd);
   CHMFile file;
-  return file.Open(chmPath, checked) ? FileCondition::kReadable : FileCondition::kDamaged;
+  if (!file.Open(chmPath, checked)) return FileCondition::kDamaged;
+  return file.GetContainerFacts().IsCutShort() ? FileCondition::kCutShort : FileCondition::kReadable;
 }
 
 std::string_view ConditionName(FileCondition condition) {
@@ -31,7 +32,8 @@ std::string_view ConditionName(FileCondition condition) {
     case FileCondition::kReadable: return "readable";
     case FileCondition::kMissing: return "missing";
     case FileCondition::kUnreadable: return "unreadable";
-    case FileCondition::kDamaged: return "damaged";
+    case FileCondition::kDamaged:
+    case FileCondition::kCutShort: return "damaged";
   }
   return "damaged";
 }
@@ -42,8 +44,13 @@ std::string_view ConditionReason(FileCondition condition) {
     case FileCondition::kMissing: return "the file is missing";
     case FileCondition::kUnreadable: return "the file cannot be read (no permission, or not a regular file)";
     case FileCondition::kDamaged: return "the file is damaged or is not a CHM file";
+    case FileCondition::kCutShort: return "the file is cut short or damaged (its records reach past its end)";
   }
   return "the file cannot be read";
+}
+
+bool IsSearched(FileCondition condition) {
+  return condition == FileCondition::kReadable || condition == FileCondition::kCutShort;
 }
 
 }  // namespace viewer

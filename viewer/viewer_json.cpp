@@ -86,7 +86,8 @@ nlohmann::json UnavailableFilesJson(const HelpSetHost& host, const std::vector<F
     if (conditions[i] == FileCondition::kReadable) continue;
     files.push_back({{"name", host.Files().FileName(i)},
                      {"state", std::string(ConditionName(conditions[i]))},
-                     {"reason", std::string(ConditionReason(conditions[i]))}});
+                     {"reason", std::string(ConditionReason(conditions[i]))},
+                     {"searched", IsSearched(conditions[i])}});
   }
   return files;
 }

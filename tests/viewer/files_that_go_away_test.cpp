@@ -4,11 +4,16 @@
 // information, and serves the file again once it is back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "chm/chm_compression_check.h"
+#include "support/rebuilt_chm.h"
 #include "support/temp_dir.h"
 #include "viewer_fixture.h"
 
@@ -77,6 +82,50 @@ TEST_F(FilesThatGoAway, EachWayOfGoingIsNamedAndTheFileRecoversWhenBack) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->status, 200) << c.state;
   }
+}
+
+long PeakMemoryKb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A file swapped for one whose directory claims a reset table of 4 GiB or 2^57
+// bytes: it is named as damaged beside the results, what can be read of it is
+// still searched and served, the rest of the set answers as before, and the claim
+// costs no memory.
+TEST_F(FilesThatGoAway, AFileClaimingHugeLengthsIsNamedAndCostsNoMemory) {
+  const fs::path intact = dir.path() / "editing.intact";
+  fs::copy_file(Editing(), intact);
+  const long peakBefore = PeakMemoryKb();
+  for (const uint64_t claimed : {uint64_t{1} << 32, uint64_t{1} << 57}) {
+    testing_support::ChmWriter hostile = testing_support::RebuildWithWriter(intact);
+    hostile.ClaimLength(kResetTableName, claimed);
+    const fs::path swapped = dir.path() / "editing.swapped";
+    hostile.WriteTo(swapped);
+    fs::rename(swapped, Editing());
+    for (int search = 0; search < 3; ++search) {
+      const httplib::Result response = viewer->Client().Get("/api/search?q=bold");
+      ASSERT_TRUE(response);
+      ASSERT_EQ(response->status, 200) << claimed;
+      const json answer = json::parse(response->body);
+      ASSERT_EQ(answer["unavailable"].size(), 1u) << claimed;
+      EXPECT_EQ(answer["unavailable"][0]["name"], "editing.chm");
+      EXPECT_EQ(answer["unavailable"][0]["state"], "damaged");
+      EXPECT_TRUE(answer["unavailable"][0]["searched"].get<bool>());
+      EXPECT_FALSE(answer["results"].empty()) << claimed;
+    }
+    const json elsewhere = GetJson(viewer->Client(), "/api/search?q=printer");
+    EXPECT_FALSE(elsewhere["results"].empty()) << claimed;
+    EXPECT_EQ(GetJson(viewer->Client(), "/api/helpset")["files"][1]["state"], "damaged");
+    const httplib::Result page = viewer->Client().Get("/topic/1/formatting.htm");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << claimed;
+  }
+  EXPECT_LT(PeakMemoryKb() - peakBefore, 100 * 1024);
+
+  fs::copy_file(intact, Editing(), fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(GetJson(viewer->Client(), "/api/search?q=bold")["unavailable"].empty());
 }
 
 TEST_F(FilesThatGoAway, APageMissingFromAReadableFileIsAPlainNotFound) {

@@ -316,7 +316,8 @@ function resultItem(result, words) {
 
 function renderUnavailable(files) {
   const list = byId('unavailable');
-  list.replaceChildren(...files.map((file) => element('li', null, `${file.name}: ${file.reason}; its topics are not searched`)));
+  list.replaceChildren(...files.map((file) => element('li', null,
+    `${file.name}: ${file.reason}; ${file.searched ? 'what can be read of it is searched' : 'its topics are not searched'}`)));
   list.hidden = files.length === 0;
 }
 
