@@ -96,7 +96,7 @@ const std::deque<CSRTopicInfo>& CSRTopicInfoArr::Topics() const {
   return topics;
 }
 
-std::ranges::subrange<std::deque<CSRTopicInfo>::iterator> CSRTopicInfoArr::Elements() {
+CSRTopicInfoArr::ElementRange CSRTopicInfoArr::Elements() {
   Settle();
   return {topics.begin(), topics.end()};
 }

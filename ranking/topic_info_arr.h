@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,7 +94,20 @@ class CSRTopicInfoArr {
   const std::deque<CSRTopicInfo>& Topics() const;
   // The elements, for passes that change them where they stand. Such a pass must
   // leave every path as it is: the order and lookups rely on it.
-  std::ranges::subrange<std::deque<CSRTopicInfo>::iterator> Elements();
+  // A plain pair of iterators for range-for: it lets a pass change elements but not
+  // add or remove any.
+  class ElementRange {
+   public:
+    using iterator = std::deque<CSRTopicInfo>::iterator;
+    ElementRange(iterator first, iterator last) : first_(first), last_(last) {}
+    iterator begin() const { return first_; }
+    iterator end() const { return last_; }
+
+   private:
+    iterator first_;
+    iterator last_;
+  };
+  ElementRange Elements();
 
  private:
   // The element RecordKeywordOccurrences updates: found by path, or a fresh one
