@@ -10,13 +10,17 @@
 // The frames are decoded in order by one decoder, reset at every reset point and
 // after any frame it refuses; a decoded frame must be exactly as long as asked. The
 // section reader then gets the frames as one content file (every frame 32 KiB but
-// the last), reads ranges picked by the plan byte in an order that makes it go back
-// to reset points and on from cached frames, and must give the very bytes the
-// straight decoding gave whenever that decoded every frame.
+// the last) and reads ranges picked by the plan byte in an order that makes it go
+// back to reset points and on from cached frames. A frame the reader takes is one
+// no longer than any sound frame (kCompressedFrameSlack past a frame's size) that
+// decodes, as do the frames before it from its reset point; a range of such frames
+// must read as the very bytes a straight decoding of them gave, and a range that
+// needs any other frame must be refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +28,7 @@
 
 #include "chm/compressed_section_reader.h"
 #include "chm/lzx_decoder.h"
+#include "chm/lzx_stream_records.h"
 #include "fuzz/input_parts.h"
 
 namespace {
@@ -32,6 +37,9 @@ namespace {
 constexpr size_t kMaxInputBytes = 300 * 1024;
 constexpr size_t kMaxFrames = 8;
 constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
+// The section reader refuses a frame whose compressed bytes are longer than this, as
+// chmlib does: no sound frame needs more.
+constexpr uint64_t kMaxCompressedFrame = kFrame + kCompressedFrameSlack;
 constexpr int kReads = 12;
 
 struct Switches {
@@ -77,30 +85,50 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// Decodes the frames in order as the stream's reader would; returns the section's
-// bytes when every frame decoded, else empty. With `sectionLengths` every frame but
-// the last is a full frame, as the section reader takes them.
-std::vector<uint8_t> DecodeStraight(const Switches& switches, const std::vector<FrameInput>& frames,
-                                    bool sectionLengths) {
+// Decodes the frames in order, each as long as its input says, resetting at every
+// reset point and after any frame the decoder refuses, so that decoding goes on
+// from a refusal.
+void DecodeStraight(const Switches& switches, const std::vector<FrameInput>& frames) {
   LzxDecoder decoder(switches.windowBits);
-  std::vector<uint8_t> section;
-  bool whole = true;
   for (size_t i = 0; i < frames.size(); ++i) {
     const bool last = i + 1 == frames.size();
-    const uint32_t length = sectionLengths && !last ? static_cast<uint32_t>(kFrame) : frames[i].length;
     if (i % switches.framesPerReset == 0) decoder.Reset();
-    const auto result = decoder.DecodeFrame(frames[i].compressed, length, last && (switches.lastFrameCut || sectionLengths));
+    const auto result = decoder.DecodeFrame(frames[i].compressed, frames[i].length, last && switches.lastFrameCut);
     if (result != LzxDecoder::FrameResult::kDecoded) {
-      whole = false;
       decoder.Reset();
+      continue;
+    }
+    Check(decoder.Frame().size() == frames[i].length);
+  }
+}
+
+// Each frame's bytes as the section reader must give them (every frame but the last
+// a full frame), or nothing for a frame it must refuse: one longer than any sound
+// frame, one the decoder refuses, and every frame after such a one up to the next
+// reset point, as those need its bytes.
+std::vector<std::optional<std::vector<uint8_t>>> DecodeAsSection(const Switches& switches,
+                                                                  const std::vector<FrameInput>& frames) {
+  LzxDecoder decoder(switches.windowBits);
+  std::vector<std::optional<std::vector<uint8_t>>> decoded(frames.size());
+  bool refusedSinceReset = false;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const bool last = i + 1 == frames.size();
+    const uint32_t length = last ? frames[i].length : static_cast<uint32_t>(kFrame);
+    if (i % switches.framesPerReset == 0) {
+      decoder.Reset();
+      refusedSinceReset = false;
+    }
+    if (refusedSinceReset) continue;
+    if (frames[i].compressed.size() > kMaxCompressedFrame ||
+        decoder.DecodeFrame(frames[i].compressed, length, last) != LzxDecoder::FrameResult::kDecoded) {
+      refusedSinceReset = true;
       continue;
     }
     const std::span<const uint8_t> bytes = decoder.Frame();
     Check(bytes.size() == length);
-    section.insert(section.end(), bytes.begin(), bytes.end());
+    decoded[i].emplace(bytes.begin(), bytes.end());
   }
-  if (!whole) section.clear();
-  return section;
+  return decoded;
 }
 
 // The frames end to end, as the content file holds them, and the layout the reset
@@ -136,8 +164,27 @@ class Plan {
   uint64_t state_;
 };
 
+// Whether every frame that bytes [start, start + count) of the section need is one
+// the reader takes; if so, `expected` gets those bytes.
+bool ExpectedBytes(const std::vector<std::optional<std::vector<uint8_t>>>& decoded, uint64_t start, uint64_t count,
+                   std::vector<uint8_t>& expected) {
+  expected.clear();
+  for (uint64_t at = start; at < start + count;) {
+    const uint64_t frame = at / kFrame;
+    if (frame >= decoded.size() || !decoded[frame]) return false;
+    const std::vector<uint8_t>& bytes = *decoded[frame];
+    const uint64_t within = at % kFrame;
+    if (within >= bytes.size()) return false;
+    const uint64_t n = std::min<uint64_t>(start + count - at, bytes.size() - within);
+    expected.insert(expected.end(), bytes.begin() + static_cast<ptrdiff_t>(within),
+                    bytes.begin() + static_cast<ptrdiff_t>(within + n));
+    at += n;
+  }
+  return true;
+}
+
 void ReadThroughSection(const Switches& switches, uint8_t planSeed, const std::vector<FrameInput>& frames) {
-  const std::vector<uint8_t> expected = DecodeStraight(switches, frames, true);
+  const std::vector<std::optional<std::vector<uint8_t>>> decoded = DecodeAsSection(switches, frames);
   Section section = MakeSection(switches, frames);
   const uint64_t length = section.layout.uncompressedLength;
   const std::vector<uint8_t>& content = section.content;
@@ -150,6 +197,7 @@ void ReadThroughSection(const Switches& switches, uint8_t planSeed, const std::v
 
   Plan plan(planSeed);
   std::vector<uint8_t> into;
+  std::vector<uint8_t> expected;
   for (int i = 0; i <= kReads; ++i) {
     // The last read asks for one byte past the end, which must be refused.
     const uint64_t start = i == kReads ? length : plan.Below(length);
@@ -158,8 +206,10 @@ void ReadThroughSection(const Switches& switches, uint8_t planSeed, const std::v
     const bool read = reader.Read(start, into.data(), count);
     if (i == kReads) {
       Check(!read);
-    } else if (!expected.empty()) {
-      Check(read && std::equal(into.begin(), into.end(), expected.begin() + static_cast<ptrdiff_t>(start)));
+    } else if (ExpectedBytes(decoded, start, count, expected)) {
+      Check(read && into == expected);
+    } else {
+      Check(!read);
     }
   }
 }
@@ -173,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t planSeed = fuzzing::TakeByte(input);
   const std::vector<FrameInput> frames = ReadFrames(input);
 
-  DecodeStraight(switches, frames, false);
+  DecodeStraight(switches, frames);
   if (switches.throughSectionReader) ReadThroughSection(switches, planSeed, frames);
   return 0;
 }
