@@ -3,17 +3,52 @@
 // there (in name order, hidden files skipped), so its seed corpus and the crash inputs
 // kept as regression cases run as plain tests under any compiler. A folder that does
 // not exist is passed over: a target may have no regression cases yet.
+//
+// As under fuzz/run (libFuzzer's -malloc_limit_mb), one allocation of more than
+// kAllocationLimit through operator new ends the run: a length the input claims that
+// sizes a buffer is a fault even where the machine could give the memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+constexpr std::size_t kAllocationLimit = std::size_t{512} << 20;
+
+void* Allocate(std::size_t size) {
+  if (size > kAllocationLimit) {
+    std::fprintf(stderr, "replay: one allocation of %zu bytes, past the bound of %zu\n", size, kAllocationLimit);
+    std::abort();
+  }
+  if (size == 0) size = 1;
+  while (true) {
+    if (void* memory = std::malloc(size)) return memory;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+// The forms every other one (nothrow, aligned) falls back on or leaves to malloc
+// and free as these do.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
