@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "chm/lzx_decoder.h"
+#include "lzx/lzx_decoder.h"
 
 class CompressedSectionReader {
  public:

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr uint32_t kLzxFrameBytes = 0x8000;
-inline constexpr int kSmallestLzxWindowBits = 15;
-inline constexpr int kLargestLzxWindowBits = 21;
+#include "lzx/lzx_decoder.h"
+
+// The codec's frame and window sizes, as the records name them.
+inline constexpr uint32_t kLzxFrameBytes = LzxDecoder::kFrameBytes;
+inline constexpr int kSmallestLzxWindowBits = LzxDecoder::kSmallestWindowBits;
+inline constexpr int kLargestLzxWindowBits = LzxDecoder::kLargestWindowBits;
 // chmlib reads a frame's compressed bytes into a buffer this much larger than the
 // frame's uncompressed size; no sound frame needs more.
 inline constexpr uint64_t kCompressedFrameSlack = 6144;

@@ -1,4 +1,4 @@
-# CHM file access: the container check, metadata, topic tables, sitemaps: sources of the internal library.
+# CHM file access: the container check, the compressed section, metadata, topic tables: sources of the internal library.
 target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/bounded_file_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/checked_containers.cpp
@@ -13,13 +13,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/directory_chunk_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_buffer_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kept_topic_tables.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lzx_decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lzx_huffman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzx_stream_records.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/merge_resolver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sitemap_parser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sitemap_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sitemap_tokenizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/threaded_retrieve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/topic_tables.cpp

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "chm/chm_diagnosis.h"
-#include "chm/merge_resolver.h"
+#include "sitemap/merge_resolver.h"
 #include "chmfile.h"
 #include "engine/access_lock.h"
 #include "engine/chm_parser.h"

@@ -31,7 +31,7 @@
 
 #include "chm/chm_compression_check.h"
 #include "chm/compressed_section_reader.h"
-#include "chm/lzx_decoder.h"
+#include "lzx/lzx_decoder.h"
 #include "chm/lzx_stream_records.h"
 #include "chmfile.h"
 #include "fuzz/scratch_file.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "chm/compressed_section_reader.h"
-#include "chm/lzx_decoder.h"
+#include "lzx/lzx_decoder.h"
 #include "chm/lzx_stream_records.h"
 #include "fuzz/input_parts.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chm/sitemap_parser.h"
+#include "sitemap/sitemap_parser.h"
 #include "chmfile.h"
 #include "fuzz/input_parts.h"
 #include "fuzz/scratch_file.h"

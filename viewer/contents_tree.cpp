@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "chm/merge_resolver.h"
+#include "sitemap/merge_resolver.h"
 #include "chmfile.h"
 #include "platform/html_entities.h"
 #include "platform/wide_string.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "chm/sitemap_tokenizer.h"
+#include "sitemap/sitemap_tokenizer.h"
 #include "chmfile.h"
 #include "platform/wide_string.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/help_set_files.h"
 
-#include "chm/merge_resolver.h"
+#include "sitemap/merge_resolver.h"
 #include "platform/wide_string.h"
 #include "viewer/topic_address.h"
 

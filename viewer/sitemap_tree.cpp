@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chm/sitemap_parser.h"
+#include "sitemap/sitemap_parser.h"
 #include "platform/wide_string.h"
 
 namespace viewer {

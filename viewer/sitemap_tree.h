@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chm/sitemap_tokenizer.h"
+#include "sitemap/sitemap_tokenizer.h"
 
 namespace viewer {
 

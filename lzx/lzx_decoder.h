@@ -1,12 +1,22 @@
-// Decodes the LZX stream of a CHM file's compressed section one 32 KiB frame at a
-// time. A frame's compressed bytes are handed over whole, bounded by the reset
-// table's next entry; the decoder keeps the window, the repeated offsets and the
-// trees from frame to frame until the stream's next reset point.
+// The LZX codec: decodes an LZX stream one frame of 32 KiB at a time. It knows
+// nothing of the files that carry such streams; their reader says where each
+// frame's bytes lie and where the stream resets.
 //
-// Nothing the stream says can make the decoder read or write outside its buffers:
-// every tree is checked before use, every match against the window and the frame,
-// and a frame that needs more bits than it has is refused. A refused frame leaves
-// the decoder unusable until Reset.
+// In:  a frame's compressed bytes, whole (bounded by where the next frame starts);
+//      how many bytes the frame decodes to (kFrameBytes, less for the stream's last);
+//      whether it is the stream's last frame, which may stop inside a match.
+//      The window size (2^15 to 2^21 bytes) is fixed when the decoder is made.
+//      Reset points: the caller calls Reset before the first frame after each one;
+//      between them the decoder keeps the window, the repeated offsets and the trees
+//      from frame to frame, so frames are decoded in order from a reset point.
+// Out: kDecoded, and Frame() holds the frame's bytes until the next call.
+// Refused: kDamaged for bytes that are not a sound LZX frame (a tree that does not
+//      check, a match outside the window or the frame, a frame that needs more bits
+//      than it has); kUnsupported for a sound stream of a kind not decoded here (the
+//      x86 call translation, which help compilers do not turn on). A refused frame
+//      leaves the decoder unusable until Reset.
+//
+// Nothing a stream says can make the decoder read or write outside its buffers.
 #pragma once
 
 #include <array>
@@ -14,15 +24,14 @@
 #include <memory>
 #include <span>
 
-#include "chm/lzx_bit_reader.h"
-#include "chm/lzx_huffman.h"
-#include "chm/lzx_stream_records.h"
+#include "lzx/lzx_bit_reader.h"
+#include "lzx/lzx_huffman.h"
 
 class LzxDecoder {
  public:
-  static constexpr uint32_t kFrameBytes = kLzxFrameBytes;
-  static constexpr int kSmallestWindowBits = kSmallestLzxWindowBits;
-  static constexpr int kLargestWindowBits = kLargestLzxWindowBits;
+  static constexpr uint32_t kFrameBytes = 0x8000;
+  static constexpr int kSmallestWindowBits = 15;
+  static constexpr int kLargestWindowBits = 21;
 
   enum class FrameResult {
     kDecoded,

@@ -1,4 +1,4 @@
-#include "chm/sitemap_tokenizer.h"
+#include "sitemap/sitemap_tokenizer.h"
 
 #include <algorithm>
 #include <bit>

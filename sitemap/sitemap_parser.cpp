@@ -1,4 +1,4 @@
-#include "chm/sitemap_parser.h"
+#include "sitemap/sitemap_parser.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "chm/sitemap_parser.h"
+#include "sitemap/sitemap_parser.h"
 #include "chmfile.h"
 #include "frozen_sitemap_parser.h"
 #include "platform/wide_string.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "chm/lzx_bit_reader.h"
+#include "lzx/lzx_bit_reader.h"
 
 class LzxHuffmanCode {
  public:

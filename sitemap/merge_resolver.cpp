@@ -1,4 +1,4 @@
-#include "chm/merge_resolver.h"
+#include "sitemap/merge_resolver.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "chm/lzx_huffman.h"
+#include "lzx/lzx_huffman.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The LZX decoder on streams written here bit by bit: uncompressed, verbatim and
 // aligned-offset blocks, matches of every kind, blocks running across frames, and
 // streams that are damaged or that the decoder does not take.
-#include "chm/lzx_decoder.h"
+#include "lzx/lzx_decoder.h"
 
 #include <gtest/gtest.h>
 

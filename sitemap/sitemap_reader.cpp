@@ -6,7 +6,7 @@
 
 #include "chmfile.h"
 #include "platform/wide_string.h"
-#include "chm/sitemap_parser.h"
+#include "sitemap/sitemap_parser.h"
 
 namespace {
 

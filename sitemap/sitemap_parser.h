@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chm/sitemap_tokenizer.h"
+#include "sitemap/sitemap_tokenizer.h"
 
 class CSitemapParser : public CSitemapTokenizer {
  public:

@@ -1,4 +1,4 @@
-#include "chm/lzx_decoder.h"
+#include "lzx/lzx_decoder.h"
 
 #include <algorithm>
 #include <cstring>
