@@ -64,6 +64,8 @@ class CHMFile {
   // What the container check found of the open file: whether it was cut short, and
   // how far its compressed section can be read.
   const ChmContainerFacts& GetContainerFacts() const { return containerFacts; }
+  // The version of the file that was checked and is read.
+  const platform::FileIdentity& GetIdentity() const { return checkedIdentity; }
 
   // Internal file by wide path (beginning with "/"). The path is tried in the file's
   // code page and, when that differs, as UTF-8.

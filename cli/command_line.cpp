@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <map>
 #include <string>
 
 #include "cli/command_names.h"
@@ -136,6 +137,14 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
       ->add_option("--synonyms-file", options.synonymsFile,
                    "Synonym and stop-word list for --synonyms and --stop-words, instead of the installed one")
       ->option_text("FILE");
+  const std::map<std::string, IndexMode> indexModes = {
+      {"auto", IndexMode::kAuto}, {"own", IndexMode::kOwn}, {"built-in", IndexMode::kBuiltIn}};
+  command
+      ->add_option("--index", options.indexMode,
+                   "Full-text index of each file: auto (its built-in one when that describes its pages, else "
+                   "one built from its pages), own or built-in (default auto)")
+      ->transform(CLI::CheckedTransformer(indexModes, CLI::ignore_case))
+      ->option_text("WHICH");
   command->footer(kSearchExamples);
   return command;
 }

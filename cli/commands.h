@@ -2,6 +2,8 @@
 // 0 success, 1 nothing found (search commands), 2 usage error or unusable file.
 #pragma once
 
+#include "engine/index_choice.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +52,7 @@ struct SearchOptions {
   OutputFormat format = OutputFormat::kPlain;
   ColorChoice color = ColorChoice::kAuto;
   std::string synonymsFile;  // empty: the default list (DefaultSynonymsPath)
+  IndexMode indexMode = IndexMode::kAuto;
 };
 int RunSearch(const SearchOptions& options);
 

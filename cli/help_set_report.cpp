@@ -17,10 +17,13 @@ std::string ReasonOf(const HelpSetMember& member) {
   return member.opens ? kNoFullTextIndex : "cannot be opened as a CHM file";
 }
 
-HelpSetMember MemberOf(const CHMParser::SEARCHSETINFO& element) {
+// A file without a built-in index is searched through one of our own, built over
+// its topic table, unless the built-in one is asked for.
+HelpSetMember MemberOf(const CHMParser::SEARCHSETINFO& element, IndexMode mode) {
+  const bool ownPossible = mode != IndexMode::kBuiltIn && element.hasTopicTables;
   return {.chmPath = PrintableText(element.chmPath),
           .opens = element.opened,
-          .hasIndex = element.opened && element.hasFullTextIndex};
+          .hasIndex = element.opened && (element.hasFullTextIndex || ownPossible)};
 }
 
 void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
@@ -47,7 +50,9 @@ void WarnAboutMergeNote(const CHMParser::MergeNote& note) {
 
 std::vector<HelpSetMember> ExamineHelpSet(const CHMParser& engine) {
   std::vector<HelpSetMember> members;
-  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) members.push_back(MemberOf(element));
+  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
+    members.push_back(MemberOf(element, engine.GetIndexMode()));
+  }
   return members;
 }
 

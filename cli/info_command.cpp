@@ -1,5 +1,7 @@
 // `chmsearch info`: the help set a CHM file belongs to.
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -33,7 +35,16 @@ std::string FlagNames(uint32_t flags) {
   return names;
 }
 
-void PrintJson(const CHM_INFO& info, const CHMParser& engine) {
+// The index each file of the set is searched through, and why.
+std::vector<std::optional<IndexChoice>> IndexChoices(CHMParser& engine) {
+  std::vector<std::optional<IndexChoice>> choices;
+  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
+    choices.push_back(element.opened ? engine.ChooseIndexOf(element.chmPath) : std::nullopt);
+  }
+  return choices;
+}
+
+void PrintJson(const CHM_INFO& info, CHMParser& engine) {
   nlohmann::ordered_json out;
   out["chmPath"] = Utf16ToUtf8(info.chmPath);
   out["folder"] = Utf16ToUtf8(info.folder);
@@ -42,14 +53,21 @@ void PrintJson(const CHM_INFO& info, const CHMParser& engine) {
   out["lcid"] = info.lcid;
   out["supportedFlags"] = info.supportedFlags;
   out["searchSet"] = nlohmann::ordered_json::array();
-  for (const CHMParser::SEARCHSETINFO& element : engine.GetSearchSet()) {
-    out["searchSet"].push_back(
-        {{"chmPath", Utf16ToUtf8(element.chmPath)}, {"contentsPath", Utf16ToUtf8(element.contentsPath)}});
+  const std::vector<std::optional<IndexChoice>> choices = IndexChoices(engine);
+  const auto& set = engine.GetSearchSet();
+  for (size_t i = 0; i < set.size(); ++i) {
+    nlohmann::ordered_json entry = {{"chmPath", Utf16ToUtf8(set[i].chmPath)},
+                                    {"contentsPath", Utf16ToUtf8(set[i].contentsPath)}};
+    if (choices[i]) {
+      entry["fullTextIndex"] = IndexName(*choices[i]);
+      entry["fullTextIndexNote"] = choices[i]->note;
+    }
+    out["searchSet"].push_back(std::move(entry));
   }
   std::cout << JsonText(out) << "\n";
 }
 
-void PrintText(const CHM_INFO& info, const CHMParser& engine) {
+void PrintText(const CHM_INFO& info, CHMParser& engine) {
   std::cout << "Root file:       " << PrintableText(info.chmPath) << "\n"
             << "Folder:          " << PrintableText(info.folder) << "\n"
             << "Title:           " << PrintableText(info.title) << "\n"
@@ -58,10 +76,12 @@ void PrintText(const CHM_INFO& info, const CHMParser& engine) {
             << "Supported flags: " << Hex(info.supportedFlags, 2) << " ("
             << FlagNames(info.supportedFlags) << ")\n";
   const auto& set = engine.GetSearchSet();
+  const std::vector<std::optional<IndexChoice>> choices = IndexChoices(engine);
   std::cout << "Search set:      " << set.size() << (set.size() == 1 ? " file" : " files") << "\n";
   for (size_t i = 0; i < set.size(); ++i) {
     std::cout << "  " << (i + 1) << ". " << PrintableText(set[i].chmPath);
     if (!set[i].contentsPath.empty()) std::cout << "  (contents " << PrintableText(set[i].contentsPath) << ")";
+    if (choices[i]) std::cout << "  [" << IndexName(*choices[i]) << " index: " << choices[i]->note << "]";
     std::cout << "\n";
   }
 }

@@ -20,7 +20,22 @@ std::string ProgressLine::TextOf(const CHMParser::SearchProgress& progress) {
 
 void ProgressLine::Show(const CHMParser::SearchProgress& progress) {
   if (!enabled_ || progress.fileCount <= 1) return;
-  const std::string text = TextOf(progress);
+  Draw(TextOf(progress));
+}
+
+std::string ProgressLine::IndexingText(const std::u16string& chmPath, uint32_t done, uint32_t total) {
+  const size_t slash = chmPath.rfind(u'/');
+  const std::u16string name = slash == std::u16string::npos ? chmPath : chmPath.substr(slash + 1);
+  const uint32_t percent = total == 0 ? 100 : static_cast<uint32_t>(uint64_t{done} * 100 / total);
+  return "indexing " + PrintableText(name) + ": " + std::to_string(percent) + " % of " + std::to_string(total) +
+         " topics\u2026";
+}
+
+void ProgressLine::ShowIndexing(const std::u16string& chmPath, uint32_t done, uint32_t total) {
+  if (enabled_) Draw(IndexingText(chmPath, done, total));
+}
+
+void ProgressLine::Draw(const std::string& text) {
   if (text == drawnText_) return;
   const size_t columns = DisplayColumns(text);
   // A shorter text leaves the tail of the longer one unless it is padded over.

@@ -22,14 +22,19 @@ class ProgressLine {
   // Redraws the line in place. A help set of one file shows nothing: its search
   // has no steps worth telling.
   void Show(const CHMParser::SearchProgress& progress);
+  // While a file's own index is built: "indexing help.chm: 40 % of 1200 topics…".
+  void ShowIndexing(const std::u16string& chmPath, uint32_t done, uint32_t total);
   // Blanks what was drawn and returns the cursor to the start of the line, so
   // that whatever is printed next starts on a clean line.
   void Erase();
 
   // "searching 2 of 5 files…", "cutting summaries…".
   static std::string TextOf(const CHMParser::SearchProgress& progress);
+  static std::string IndexingText(const std::u16string& chmPath, uint32_t done, uint32_t total);
 
  private:
+  void Draw(const std::string& text);
+
   std::ostream& out_;
   bool enabled_;
   size_t drawnColumns_ = 0;  // the widest text drawn since the line was last blank

@@ -40,9 +40,13 @@ struct SearchAnswer {
 SearchAnswer RunEngineSearch(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, size_t hitsToShow) {
   ProgressLine progress(std::cerr, IsTerminal(STDERR_FILENO));
   engine.SetProgressObserver([&progress](const CHMParser::SearchProgress& step) { progress.Show(step); });
+  engine.SetIndexProgressObserver([&progress](const std::u16string& chmPath, uint32_t done, uint32_t total) {
+    progress.ShowIndexing(chmPath, done, total);
+  });
   SearchAnswer answer;
   engine.SearchTop(attributes, hitsToShow, answer.shown, answer.totalHits);
   engine.SetProgressObserver(nullptr);
+  engine.SetIndexProgressObserver(nullptr);
   return answer;
 }
 
@@ -66,6 +70,7 @@ int RunSearch(const SearchOptions& options) {
   std::string synonymsPath;
   if (!ChooseSynonymsFile(options.synonymsFile, synonymsPath)) return kExitUnusable;
   CHMParser engine;
+  engine.SetIndexMode(options.indexMode);
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   if (!PrepareHelpSet(engine)) return kExitUnusable;
   engine.LoadSynonyms(engine.GetChmInfo().lcid, platform::Utf8ToUtf16(synonymsPath));

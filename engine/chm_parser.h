@@ -16,6 +16,7 @@
 #include "chm/checked_containers.h"
 #include "chm/kept_topic_tables.h"
 #include "engine/access_lock.h"
+#include "engine/index_choice.h"
 #include "platform/file_identity.h"
 #include "chmsearch.h"
 
@@ -27,6 +28,7 @@ class CSQKeywordInfoArr;
 class CSynStopHandler;
 class CSRTopicInfo;
 class CSRTopicInfoArr;
+class OwnIndex;
 
 class CHMParser {
  public:
@@ -38,6 +40,8 @@ class CHMParser {
     // without opening every file again. A search opens each file anew all the same.
     bool opened = false;
     bool hasFullTextIndex = false;  // meaningful only when it opened
+    // Whether it has the topic table an index of our own is built over.
+    bool hasTopicTables = false;
   };
 
   // Why discovery passed over a merge entry; for tools that explain a help set.
@@ -125,6 +129,21 @@ class CHMParser {
   // Null (the default) reports nothing.
   void SetProgressObserver(ProgressObserver observer) { progressObserver = std::move(observer); }
 
+  // Which full-text index each file is searched through: by default (kAuto) its
+  // built-in one when that describes its pages, else one of our own, built from
+  // its pages on the first search that needs it and kept by this engine for as
+  // long as the file stays unchanged.
+  void SetIndexMode(IndexMode mode) { indexMode = mode; }
+  IndexMode GetIndexMode() const { return indexMode; }
+  // The index the open `file` is searched through, and why.
+  IndexChoice ChooseIndexOf(const CHMFile& file) const { return ChooseIndex(file, indexMode); }
+  // The same for the file at `chmPath`, opened under the access lock; nothing when
+  // it cannot be opened.
+  std::optional<IndexChoice> ChooseIndexOf(const std::u16string& chmPath);
+  // Told while an own index is built: the file, the topics done and the topics in all.
+  using IndexProgressObserver = std::function<void(const std::u16string& chmPath, uint32_t done, uint32_t total)>;
+  void SetIndexProgressObserver(IndexProgressObserver observer) { indexProgressObserver = std::move(observer); }
+
   // One bracket of this engine's access lock; nested brackets share the unit of the
   // outermost. AccessLock::Guard pairs them on every path out.
   void LockChmAccess() { accessLock.Lock(); }
@@ -185,6 +204,11 @@ class CHMParser {
                        const std::optional<platform::FileIdentity>& openedAs,
                        std::optional<KeptTopicTables>& tables) const;
   void ReportProgress(size_t filesSearched, bool summarizing) const;
+  // The own index of the open `file`, kept or built now; null when none can be built.
+  std::shared_ptr<const OwnIndex> OwnIndexOf(const CHMFile& file);
+  // Looks every keyword up in the open `file`'s own index into `topics`.
+  bool SearchOwnIndex(const CHMFile& file, const CSQKeywordInfoArr& keywords, CSRTopicInfoArr& topics,
+                      KeptTopicTables* keptTables, const std::function<void()>& onFirstTopic);
 
   std::unique_ptr<CSynStopHandler> synStopHandler;
   std::unique_ptr<CCharFolder> charFolder;
@@ -196,6 +220,14 @@ class CHMParser {
   std::vector<MergeNote> mergeNotes;
   std::vector<CutShortFile> cutShortFiles;
   ProgressObserver progressObserver;
+  IndexMode indexMode = IndexMode::kAuto;
+  IndexProgressObserver indexProgressObserver;
+  struct KeptOwnIndex {
+    platform::FileIdentity identity;
+    std::shared_ptr<const OwnIndex> index;
+  };
+  // By the file's path.
+  std::vector<std::pair<std::u16string, KeptOwnIndex>> ownIndexes;
   // Files whose container passed the check during the running search; emptied when
   // the search ends.
   CheckedContainers checkedContainers;

@@ -117,10 +117,16 @@ void CHMParser::SearchChm(SEARCHSETINFO element, std::vector<RESULTS_SET>& resul
       // One IndexSearch for all keywords: they share the topic tables it reads, and
       // with kept file facts so do later searches of the file.
       std::optional<KeptTopicTables> keptTables = FindKeptTopicTables(file, element, openedAs);
-      IndexSearch index(file, keptTables ? &*keptTables : nullptr);
-      if (earlyCount) index.OnFirstTopic([&earlyCount] { earlyCount->Start(); });
-      for (int32_t i = 0; i < count; ++i) {
-        index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
+      const std::function<void()> onFirstTopic = [&earlyCount] {
+        if (earlyCount) earlyCount->Start();
+      };
+      const IndexChoice choice = ChooseIndexOf(file);
+      if (!choice.own || !SearchOwnIndex(file, keywords, topics, keptTables ? &*keptTables : nullptr, onFirstTopic)) {
+        IndexSearch index(file, keptTables ? &*keptTables : nullptr);
+        if (earlyCount) index.OnFirstTopic(onFirstTopic);
+        for (int32_t i = 0; i < count; ++i) {
+          index.SearchIndex(IndexKeyword(keywords.GetWord(i), *charFolder), topics, i, count, searchFlags);
+        }
       }
       // Keeping only its best hits, the search needs the set's path order among
       // those alone (HitsToHandOver), not a sort of every topic's path.

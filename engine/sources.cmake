@@ -7,6 +7,9 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_facts_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_keyword.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msits_url.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/own_index_build.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/own_index_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_sink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_order.cpp

@@ -10,6 +10,7 @@
 #include "fts/leaf_scan.h"
 #include "fts/leaf_word_matcher.h"
 #include "fts/location_decoder.h"
+#include "fts/word_tree_node.h"
 #include "platform/code_page.h"
 
 bool CHMFile::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
@@ -43,4 +44,56 @@ bool IndexSearch::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& to
   if (leaf == 0) return false;
   return ScanLeaves(*file_, index_, *tables_, header, leaf, encoding, matcher, topicSet,
                     {keywordIndex, keywordCount});
+}
+
+bool IndexSearch::HoldsWord(const std::u16string& keyword) {
+  if (!file_->IsOpen() || keyword.empty() || !Prepare()) return false;
+  FtsIndexHeader header;
+  if (!ParseIndexHeader(file_->RetrieveBytes(index_, 0, FtsIndexHeader::kSize), header) || header.nodeLength == 0) {
+    return false;
+  }
+  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
+  LeafWordMatcher matcher(keyword, 0, encoding);
+  uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
+  // A whole word's entries stand together, at most across the boundary of two
+  // leaves.
+  for (int leaves = 0; leaves < 2 && offset != 0; ++leaves) {
+    const std::string bytes = file_->RetrieveBytes(index_, offset, header.nodeLength);
+    if (bytes.empty()) return false;
+    WordTreeNode leaf(bytes, header.nodeLength, WordTreeNode::Kind::kLeaf);
+    encoding.Learn(leaf);
+    FrontCodedWord word;
+    LeafEntry entry;
+    std::string lastWord;
+    while (leaf.NextLeafEntry(word, entry)) {
+      switch (matcher.Examine(encoding.Widen(word.bytes()), word.bytes(), entry.context)) {
+        case LeafWordMatcher::Verdict::kMatch: return true;
+        case LeafWordMatcher::Verdict::kEnd: return false;
+        case LeafWordMatcher::Verdict::kPass: break;
+      }
+      lastWord.assign(word.bytes());
+    }
+    if (!matcher.MayContinueAfter(lastWord)) return false;
+    offset = leaf.NextLeafOffset();
+  }
+  return false;
+}
+
+bool IndexSearch::HoldsAnyWord() {
+  if (!file_->IsOpen() || !Prepare()) return false;
+  FtsIndexHeader header;
+  if (!ParseIndexHeader(file_->RetrieveBytes(index_, 0, FtsIndexHeader::kSize), header) || header.nodeLength == 0) {
+    return false;
+  }
+  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
+  // Any leaf the descent reaches holds words unless the index holds none.
+  const LeafWordMatcher matcher(u"a", 0, encoding);
+  const uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
+  if (offset == 0) return false;
+  const std::string bytes = file_->RetrieveBytes(index_, offset, header.nodeLength);
+  if (bytes.empty()) return false;
+  WordTreeNode leaf(bytes, header.nodeLength, WordTreeNode::Kind::kLeaf);
+  FrontCodedWord word;
+  LeafEntry entry;
+  return leaf.NextLeafEntry(word, entry);
 }

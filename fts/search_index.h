@@ -27,6 +27,12 @@ class IndexSearch {
   // `hook` runs once, when a lookup first meets a topic (TopicTables::OnFirstTopic).
   void OnFirstTopic(std::function<void()> hook) { firstTopicHook_ = std::move(hook); }
 
+  // Whether the index holds `keyword` (folded as a search folds it) as a whole word,
+  // in titles or text: the lookup without its topics.
+  bool HoldsWord(const std::u16string& keyword);
+  // Whether the index holds any word at all.
+  bool HoldsAnyWord();
+
   // What CHMFile::SearchIndex does with the same arguments.
   bool SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& topicSet, int32_t keywordIndex,
                    int32_t keywordCount, uint32_t searchFlags);

@@ -44,6 +44,8 @@ class ChmWriter {
   // Offsets are relative to the start of content section 0 in the written file.
   void AddEntry(const std::string& path, Location location);
 
+  // Takes the entry of `path` out of the directory.
+  void RemoveFile(const std::string& path) { files_.erase(path); }
   // Makes the entry of `path` (added before) claim `length` bytes, whatever it
   // stores: for entries that claim more than the file holds.
   void ClaimLength(const std::string& path, std::uint64_t length);

@@ -1,0 +1,18 @@
+// Builds a file's own full-text index from its pages: every topic of its topic
+// table, its page read in the file's storage order (so that each compressed frame
+// is decoded once), decoded by the page's own character set and split into words.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "fts/own_index.h"
+
+class CHMFile;
+
+// Called now and then with the topics done and the topics in all.
+using OwnIndexProgress = std::function<void(uint32_t done, uint32_t total)>;
+
+// Nothing when the file has no topic table.
+std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgress& progress = {});
