@@ -13,13 +13,17 @@
 
 namespace {
 
-// A few pages say enough: a garbled index misses nearly every word, a sound one
-// nearly none. Few pages and few lookups keep the judgement cheap beside a search.
+// A few words say enough: a garbled index misses nearly every word beyond ASCII,
+// a sound one nearly none. Few pages and few lookups keep the judgement cheap
+// beside a search, and the lookups stop once the outcome is plain.
 constexpr uint64_t kTopicsTried = 12;
 constexpr size_t kPagesSampled = 3;
-constexpr size_t kWordsSampled = 12;
-constexpr size_t kWordsPerPage = 6;
-constexpr uint64_t kSampleBytes = 64 * 1024;
+constexpr size_t kWordsSampled = 6;
+constexpr uint64_t kSampleBytes = 32 * 1024;
+
+bool IsBeyondAscii(const std::u16string& word) {
+  return std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= 0x80; });
+}
 
 // Words a page's text stands on, not its markup or numbers: the longer ones, which
 // a compiler indexes whatever its stop words.
@@ -27,36 +31,43 @@ bool IsTellingWord(const std::u16string& word) {
   if (std::all_of(word.begin(), word.end(), [](char16_t c) { return c < 0x80 && (c < u'a' || c > u'z'); })) {
     return false;
   }
-  const bool beyondAscii = std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= 0x80; });
-  return beyondAscii || word.size() >= 5;
+  return IsBeyondAscii(word) || word.size() >= 5;
 }
 
+// Words beyond ASCII come first: they are what a compiler that misread the pages'
+// encoding gets wrong, while it indexes their ASCII words rightly.
 std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUnits& units) {
   TopicTables tables(file, units);
   const PageWordSplitter splitter(file.GetLcid());
-  std::vector<std::u16string> sample;
+  std::vector<std::u16string> beyondAscii;
+  std::vector<std::u16string> ascii;
   std::unordered_set<std::u16string> seen;
   size_t pages = 0;
   ResolvedTopic topic;
   const uint64_t topicCount = units.topics.length / 16;
   for (uint64_t t = 0; t < std::min(topicCount, kTopicsTried) && pages < kPagesSampled; ++t) {
-    if (!tables.ReadOnce(t, topic)) continue;
-    std::u16string path = topic.path.substr(0, topic.path.find(u'#'));
-    chmUnitInfo page{};
-    if (!CHMIntruder::FindPage(file, path, page)) continue;
-    const std::string bytes = file.RetrieveBytes(page, 0, kSampleBytes);
-    const PageWords words = splitter.Split(DecodePageBytes(bytes, file.GetLcid()));
-    size_t taken = 0;
-    for (const std::u16string& word : words.body) {
-      if (taken == kWordsPerPage || sample.size() == kWordsSampled) break;
-      if (IsTellingWord(word) && seen.insert(word).second) {
-        sample.push_back(word);
-        ++taken;
-      }
+    if (beyondAscii.size() >= kWordsSampled || (pages > 0 && beyondAscii.empty() && ascii.size() >= kWordsSampled)) {
+      break;
     }
-    if (taken > 0) ++pages;
+    if (!tables.ReadOnce(t, topic)) continue;
+    chmUnitInfo page{};
+    if (!CHMIntruder::FindPage(file, topic.path.substr(0, topic.path.find(u'#')), page)) continue;
+    const PageWords words = splitter.Split(DecodePageBytes(file.RetrieveBytes(page, 0, kSampleBytes), file.GetLcid()));
+    bool any = false;
+    for (const std::u16string& word : words.body) {
+      if (!IsTellingWord(word) || !seen.insert(word).second) continue;
+      std::vector<std::u16string>& kind = IsBeyondAscii(word) ? beyondAscii : ascii;
+      if (kind.size() < kWordsSampled) kind.push_back(word);
+      any = true;
+    }
+    if (any) ++pages;
   }
-  return sample;
+  if (beyondAscii.size() >= kWordsSampled / 2) return beyondAscii;
+  for (std::u16string& word : ascii) {
+    if (beyondAscii.size() == kWordsSampled) break;
+    beyondAscii.push_back(std::move(word));
+  }
+  return beyondAscii;
 }
 
 }  // namespace
@@ -76,8 +87,12 @@ IndexChoice ChooseIndex(const CHMFile& file, IndexMode mode) {
   if (sample.empty()) return {false, "sound"};
   IndexSearch search(file);
   size_t held = 0;
-  for (const std::u16string& word : sample) held += search.HoldsWord(word) ? 1 : 0;
-  if (2 * held >= sample.size()) return {false, "sound"};
+  size_t missed = 0;
+  for (const std::u16string& word : sample) {
+    (search.HoldsWord(word) ? held : missed) += 1;
+    if (2 * held >= sample.size()) return {false, "sound"};
+    if (2 * missed > sample.size()) break;
+  }
   // None of them, nor anything at all where a word begins: an index with no words.
   return {true, held == 0 && !search.HoldsAnyWord() ? "empty" : "garbled"};
 }

@@ -49,6 +49,15 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
   std::stable_sort(pages.begin(), pages.end(), [](const TopicPage& a, const TopicPage& b) {
     return a.page.space != b.page.space ? a.page.space < b.page.space : a.page.start < b.page.start;
   });
+  // Topics that lead to one page («page.htm», «page.htm#part») share its words: the
+  // page is indexed once, under its first topic, as compilers index it. Indexed
+  // under each, its words would count once for every topic that names it.
+  pages.erase(std::unique(pages.begin(), pages.end(),
+                          [](const TopicPage& a, const TopicPage& b) {
+                            return a.page.space == b.page.space && a.page.start == b.page.start &&
+                                   a.page.length == b.page.length;
+                          }),
+              pages.end());
   const PageWordSplitter splitter(file.GetLcid());
   OwnIndexBuilder builder;
   const auto total = static_cast<uint32_t>(pages.size());

@@ -2,6 +2,7 @@
 // display width, and summaries read as text where JSON keeps them as cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -28,7 +29,8 @@ const CorpusQuery kQueries[] = {
 std::string CorpusPath(const char* file) { return (std::filesystem::path(CHMSEARCH_CORPUS_DIR) / file).string(); }
 
 // The display column at which "[CHM title]" begins on each hit line whose topic
-// title is not wider than the listing pads to.
+// title is not wider than the listing pads to: a wider title runs on, with the two
+// spaces of the gap right after its last character.
 std::vector<size_t> ChmTitleColumns(const std::string& listing) {
   std::vector<size_t> columns;
   std::istringstream lines(listing);
@@ -38,7 +40,20 @@ std::vector<size_t> ChmTitleColumns(const std::string& listing) {
     if (bracket == std::string::npos) continue;
     columns.push_back(cli::DisplayColumns(line.substr(0, bracket)));
   }
-  return columns;
+  if (columns.empty()) return columns;
+  const size_t padded = *std::min_element(columns.begin(), columns.end());
+  std::vector<size_t> kept;
+  std::istringstream again(listing);
+  size_t at = 0;
+  for (std::string line; std::getline(again, line);) {
+    if (line.empty() || line[0] == ' ' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const size_t bracket = line.rfind("  [");
+    if (bracket == std::string::npos) continue;
+    const bool runsOn = columns[at] > padded && bracket > 0 && line[bracket - 1] != ' ';
+    if (!runsOn) kept.push_back(columns[at]);
+    ++at;
+  }
+  return kept;
 }
 
 TEST(ToolCorpusListing, EastAsianTitlesLineUp) {
