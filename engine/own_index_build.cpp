@@ -69,5 +69,5 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
     if (progress && done % kProgressEvery == 0) progress(done, total);
   }
   if (progress) progress(total, total);
-  return builder.Finish(static_cast<uint32_t>(topicCount));
+  return builder.Finish(static_cast<uint32_t>(topicCount), file.GetIdentity());
 }

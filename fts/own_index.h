@@ -5,15 +5,38 @@
 // page. Lookups answer what the built-in index answers for the same keyword and
 // flags (whole words, prefixes, stemming, titles only), into the same topic set,
 // so evaluation, ranking and summaries are those of every file.
+//
+// The index lives in one block of bytes, the same whether just built or read from
+// a cache file (which may be mapped rather than read), and is used in place:
+//
+//   header (kHeaderBytes): "CHMSOWN\0", format version, topics in the topic table,
+//     word count, text units, blob bytes, the identity of the CHM file it was built
+//     from (device, inode, size, modification and status-change time), and a
+//     checksum of everything after the header;
+//   words: per word, in order of text (body words before title words of the same
+//     text), 16 bytes: where its text starts and how long it is (UTF-16 units),
+//     whether it is a title word, where its blob starts and how many topics it has;
+//   text: the words' UTF-16 units;
+//   blobs: per word, per topic: the topic number's distance from the one before,
+//     the number of positions, each position's distance from the one before, all as
+//     7-bit variable-length integers.
+//
+// Bytes from a cache file are untrusted: FromBytes checks every count and offset
+// against the block and the checksum before anything is used, and the blobs are
+// decoded with bounds checks.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/file_identity.h"
 
 class CSRTopicInfoArr;
 class TopicTables;
@@ -21,23 +44,18 @@ struct KeywordSlot;
 
 class OwnIndex {
  public:
-  // One word of the index: its topics, each with its positions, and whether it was
-  // taken from titles.
-  struct Word {
-    std::u16string text;
-    bool title = false;
-    uint32_t firstTopic = 0;  // into topics_
-    uint32_t topicCount = 0;
-  };
-  struct TopicPositions {
-    uint32_t topic = 0;
-    uint32_t firstPosition = 0;  // into positions_
-    uint32_t positionCount = 0;
+  static constexpr uint32_t kFormatVersion = 1;
+  static constexpr size_t kHeaderBytes = 104;
+
+  // The block an index is read from; it must not change while an index uses it.
+  class Bytes {
+   public:
+    virtual ~Bytes() = default;
+    virtual std::span<const uint8_t> View() const = 0;
   };
 
-  OwnIndex() = default;
-  OwnIndex(std::vector<Word> words, std::vector<TopicPositions> topics, std::vector<uint32_t> positions,
-           uint32_t topicTotal);
+  // The index in `bytes`, or nothing when they are not a sound index of this format.
+  static std::optional<OwnIndex> FromBytes(std::shared_ptr<const Bytes> bytes);
 
   // Adds every topic of every word that `keyword` (folded as the search folds it)
   // matches under `searchFlags` (SEARCH_* bits) to `topicSet`, titles and paths from
@@ -45,32 +63,57 @@ class OwnIndex {
   bool Search(const std::u16string& keyword, uint32_t searchFlags, TopicTables& tables, CSRTopicInfoArr& topicSet,
               KeywordSlot slot) const;
 
-  // The words `keyword` matches, by their place in Words().
-  std::vector<size_t> Matches(const std::u16string& keyword, uint32_t searchFlags) const;
+  // The words `keyword` matches, by their place in the word table.
+  std::vector<uint32_t> Matches(const std::u16string& keyword, uint32_t searchFlags) const;
 
-  const std::vector<Word>& Words() const { return words_; }
-  const std::vector<TopicPositions>& Topics() const { return topics_; }
-  const std::vector<uint32_t>& Positions() const { return positions_; }
+  size_t WordCount() const { return wordCount_; }
+  std::u16string WordText(uint32_t word) const;
+  bool IsTitleWord(uint32_t word) const;
+  // The topics of `word`, each with its positions; false when its blob is damaged.
+  struct TopicPositions {
+    uint32_t topic = 0;
+    std::vector<uint32_t> positions;
+  };
+  bool TopicsOf(uint32_t word, std::vector<TopicPositions>& topics) const;
+
   // How many topics of the topic table the index was built from.
   uint32_t TopicTotal() const { return topicTotal_; }
-  bool Empty() const { return words_.empty(); }
-  // Bytes it holds, roughly: for bounding what a host keeps.
-  size_t Bytes() const;
+  // The CHM file it was built from.
+  const platform::FileIdentity& Identity() const { return identity_; }
+  std::span<const uint8_t> Serialized() const { return bytes_->View(); }
 
  private:
-  std::vector<Word> words_;  // by text, then body words before title words
-  std::vector<TopicPositions> topics_;
-  std::vector<uint32_t> positions_;
+  OwnIndex() = default;
+  // Where word `word`'s record starts.
+  const uint8_t* WordRecord(uint32_t word) const { return words_ + size_t{word} * 16; }
+  std::u16string_view TextOf(uint32_t word) const;
+  std::pair<const uint8_t*, const uint8_t*> BlobOf(uint32_t word) const;
+
+  std::shared_ptr<const Bytes> bytes_;
+  const uint8_t* words_ = nullptr;
+  const char16_t* text_ = nullptr;
+  const uint8_t* blobs_ = nullptr;
+  uint64_t blobBytes_ = 0;
+  uint32_t wordCount_ = 0;
+  uint32_t textUnits_ = 0;
   uint32_t topicTotal_ = 0;
+  platform::FileIdentity identity_;
 };
+
+// The checksum of the header: of every byte after it.
+uint64_t OwnIndexChecksum(std::span<const uint8_t> bytes);
 
 // Collects words topic by topic into an OwnIndex.
 class OwnIndexBuilder {
  public:
-  // The words of topic `topic`, title words and text words apart.
+  // The words of topic `topic`, title words and text words apart. Topics come in
+  // any order, each once.
   void AddTopic(uint32_t topic, const std::vector<std::u16string>& titleWords,
                 const std::vector<std::u16string>& bodyWords);
-  OwnIndex Finish(uint32_t topicTotal);
+  // The index of the topics added, built from the file `identity` names, whose
+  // topic table holds `topicTotal` topics; nothing when it outgrows the format (4 Gi
+  // UTF-16 units of words).
+  std::optional<OwnIndex> Finish(uint32_t topicTotal, const platform::FileIdentity& identity);
 
  private:
   struct Collected {
@@ -82,7 +125,6 @@ class OwnIndexBuilder {
 
   std::vector<std::pair<std::u16string, bool>> keys_;
   std::vector<Collected> collected_;
-  // Word and title flag -> its place in collected_.
   std::unordered_map<std::u16string, uint32_t> bodyIds_;
   std::unordered_map<std::u16string, uint32_t> titleIds_;
 };
