@@ -145,6 +145,9 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
                    "one built from its pages), own or built-in (default auto)")
       ->transform(CLI::CheckedTransformer(indexModes, CLI::ignore_case))
       ->option_text("WHICH");
+  command->add_flag("--no-cache", options.noCache,
+                    "Keep no index built from a file's pages for later runs (they are kept in "
+                    "$XDG_CACHE_HOME/chmsearch otherwise)");
   command->footer(kSearchExamples);
   return command;
 }

@@ -53,6 +53,7 @@ struct SearchOptions {
   ColorChoice color = ColorChoice::kAuto;
   std::string synonymsFile;  // empty: the default list (DefaultSynonymsPath)
   IndexMode indexMode = IndexMode::kAuto;
+  bool noCache = false;  // own indexes are not kept between runs
 };
 int RunSearch(const SearchOptions& options);
 

@@ -11,6 +11,7 @@
 #include "cli/search_output.h"
 #include "cli/synonyms_file.h"
 #include "engine/chm_parser.h"
+#include "engine/own_index_cache.h"
 #include "platform/wide_string.h"
 
 namespace cli {
@@ -37,10 +38,12 @@ struct SearchAnswer {
 };
 
 // Summaries are cut only for the hits shown.
-SearchAnswer RunEngineSearch(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, size_t hitsToShow) {
+SearchAnswer RunEngineSearch(CHMParser& engine, const SEARCH_ATTRIBUTES& attributes, size_t hitsToShow,
+                             bool& indexed) {
   ProgressLine progress(std::cerr, IsTerminal(STDERR_FILENO));
   engine.SetProgressObserver([&progress](const CHMParser::SearchProgress& step) { progress.Show(step); });
-  engine.SetIndexProgressObserver([&progress](const std::u16string& chmPath, uint32_t done, uint32_t total) {
+  engine.SetIndexProgressObserver([&](const std::u16string& chmPath, uint32_t done, uint32_t total) {
+    indexed = true;
     progress.ShowIndexing(chmPath, done, total);
   });
   SearchAnswer answer;
@@ -71,6 +74,11 @@ int RunSearch(const SearchOptions& options) {
   if (!ChooseSynonymsFile(options.synonymsFile, synonymsPath)) return kExitUnusable;
   CHMParser engine;
   engine.SetIndexMode(options.indexMode);
+  std::shared_ptr<OwnIndexCache> cache;
+  if (!options.noCache) {
+    cache = OwnIndexCache::OpenDefault();
+    engine.SetOwnIndexCache(cache);
+  }
   if (!OpenHelpSet(AbsolutePath(options.chmPath), engine)) return kExitUnusable;
   if (!PrepareHelpSet(engine)) return kExitUnusable;
   engine.LoadSynonyms(engine.GetChmInfo().lcid, platform::Utf8ToUtf16(synonymsPath));
@@ -79,7 +87,11 @@ int RunSearch(const SearchOptions& options) {
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = platform::Utf8ToUtf16(query);
   attributes.flags = options.flags;
-  const SearchAnswer answer = RunEngineSearch(engine, attributes, HitsToShow(options));
+  bool indexed = false;
+  const SearchAnswer answer = RunEngineSearch(engine, attributes, HitsToShow(options), indexed);
+  if (indexed && cache && !cache->IsUsable()) {
+    std::cerr << "chmsearch: note: " << cache->Problem() << "; indexes built from pages are kept for this run only\n";
+  }
 
   const SearchListing listing{
       .query = query,

@@ -29,6 +29,7 @@ class CSynStopHandler;
 class CSRTopicInfo;
 class CSRTopicInfoArr;
 class OwnIndex;
+class OwnIndexCache;
 
 class CHMParser {
  public:
@@ -143,6 +144,9 @@ class CHMParser {
   // Told while an own index is built: the file, the topics done and the topics in all.
   using IndexProgressObserver = std::function<void(const std::u16string& chmPath, uint32_t done, uint32_t total)>;
   void SetIndexProgressObserver(IndexProgressObserver observer) { indexProgressObserver = std::move(observer); }
+  // Where own indexes are kept between runs; null (the default) keeps them for this
+  // engine's lifetime only.
+  void SetOwnIndexCache(std::shared_ptr<OwnIndexCache> cache) { ownIndexCache = std::move(cache); }
 
   // One bracket of this engine's access lock; nested brackets share the unit of the
   // outermost. AccessLock::Guard pairs them on every path out.
@@ -222,6 +226,7 @@ class CHMParser {
   ProgressObserver progressObserver;
   IndexMode indexMode = IndexMode::kAuto;
   IndexProgressObserver indexProgressObserver;
+  std::shared_ptr<OwnIndexCache> ownIndexCache;
   struct KeptOwnIndex {
     platform::FileIdentity identity;
     std::shared_ptr<const OwnIndex> index;

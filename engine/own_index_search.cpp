@@ -6,6 +6,7 @@
 #include "chmfile.h"
 #include "engine/chm_parser.h"
 #include "engine/own_index_build.h"
+#include "engine/own_index_cache.h"
 #include "fts/location_decoder.h"
 #include "fts/own_index.h"
 #include "query/char_folder.h"
@@ -19,13 +20,20 @@ std::shared_ptr<const OwnIndex> CHMParser::OwnIndexOf(const CHMFile& file) {
     if (kept.identity == file.GetIdentity()) return kept.index;
     kept.index.reset();
   }
-  OwnIndexProgress progress;
-  if (indexProgressObserver) {
-    progress = [this, &path](uint32_t done, uint32_t total) { indexProgressObserver(path, done, total); };
+  std::optional<OwnIndex> found = ownIndexCache ? ownIndexCache->Find(file.GetIdentity()) : std::nullopt;
+  if (!found) {
+    OwnIndexProgress progress;
+    if (indexProgressObserver) {
+      progress = [this, &path](uint32_t done, uint32_t total) { indexProgressObserver(path, done, total); };
+    }
+    found = BuildOwnIndex(file, progress);
+    if (!found) return nullptr;
+    // An index of a file that changed while it was read describes no version of it.
+    if (ownIndexCache && platform::DescriptorIsVersion(file.GetDescriptor(), file.GetIdentity())) {
+      ownIndexCache->Store(*found);
+    }
   }
-  std::optional<OwnIndex> built = BuildOwnIndex(file, progress);
-  if (!built) return nullptr;
-  auto index = std::make_shared<const OwnIndex>(std::move(*built));
+  auto index = std::make_shared<const OwnIndex>(std::move(*found));
   for (auto& [keptPath, kept] : ownIndexes) {
     if (keptPath == path) {
       kept = {file.GetIdentity(), index};
