@@ -12,6 +12,7 @@
 #include "cli/command_names.h"
 #include "cli/commands.h"
 #include "cli/help_examples.h"
+#include "cli/index_command.h"
 #include "cli/lookup_command.h"
 #include "search_flags.h"
 #include "viewer/serve_command.h"
@@ -152,6 +153,17 @@ CLI::App* AddSearchCommand(CLI::App& app, SearchOptions& options, FormatArgument
   return command;
 }
 
+CLI::App* AddIndexCommand(CLI::App& app, IndexOptions& options) {
+  CLI::App* command = app.add_subcommand(
+      "index", "Build ahead of time the indexes that searches make from the pages of files whose own index is "
+               "missing, empty or garbled; say which index each file of the help sets uses and why");
+  command->add_option("HELP.chm", options.chmPaths, "CHM files; every file of their help sets is indexed")
+      ->required()
+      ->option_text(" ");
+  command->add_flag("--force-own", options.forceOwn, "Build an index from the pages of every file");
+  return command;
+}
+
 CLI::App* AddLookupCommand(CLI::App& app, LookupOptions& options, FormatArguments& format) {
   CLI::App* command = app.add_subcommand(
       "lookup", "List the topics one word finds in one CHM file's full-text index (a diagnostic)");
@@ -215,6 +227,7 @@ int RunCommandLine(int argc, char** argv) {
   TitleOptions title;
   SearchOptions search;
   LookupOptions lookup;
+  IndexOptions index;
   ServeOptions serve;
   FormatArguments infoFormat;
   FormatArguments searchFormat;
@@ -225,6 +238,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* titleCommand = AddTitleCommand(app, title);
   CLI::App* searchCommand = AddSearchCommand(app, search, searchFormat, searchLimit, colorName);
   CLI::App* lookupCommand = AddLookupCommand(app, lookup, lookupFormat);
+  CLI::App* indexCommand = AddIndexCommand(app, index);
   bool noBrowser = false;
   CLI::App* serveCommand = AddServeCommand(app, serve, noBrowser);
 
@@ -248,6 +262,7 @@ int RunCommandLine(int argc, char** argv) {
   if (titleCommand->parsed()) return RunTitle(title);
   if (searchCommand->parsed()) return RunSearch(search);
   if (lookupCommand->parsed()) return RunLookup(lookup);
+  if (indexCommand->parsed()) return RunIndex(index);
   if (serveCommand->parsed()) return RunServeCommand(serve);
   return kExitUnusable;
 }

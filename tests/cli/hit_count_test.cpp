@@ -156,7 +156,7 @@ TEST(ToolCommands, AWordThatIsNoCommandIsNamedWithTheNearest) {
   const auto unknown = RunProgram(CHMSEARCH_TOOL, {"frobnicate"});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(unknown.err,
-            "chmsearch: \"frobnicate\" is not a command; the commands are info, title, search, lookup, serve\n");
+            "chmsearch: \"frobnicate\" is not a command; the commands are info, title, search, lookup, index, serve\n");
 }
 
 }  // namespace

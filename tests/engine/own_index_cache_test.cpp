@@ -195,3 +195,32 @@ TEST(OwnIndexCacheTool, TwoRunsBuildingAtOnceBothAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OwnIndexCacheTool, IndexBuildsAheadAndSaysWhichIndexEachFileUses) {
+  testing_support::TempDir dir;
+  const fs::path missing = WithoutBuiltInIndex(dir.path(), "ahead", "rhubarb");
+  testing_support::FixtureChm sound;
+  sound.name = "sound";
+  sound.topics = {{"a.htm", "Alpha", "<p>sorrel grows tall in the garden</p>"}};
+  const fs::path compiled = testing_support::CompileChm(dir.path(), sound);
+  const std::string saved = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+  ::setenv("XDG_CACHE_HOME", (dir.path() / "xdg").c_str(), 1);
+  const auto first = testing_support::RunProgram(CHMSEARCH_TOOL, {"index", missing.string(), compiled.string()});
+  const auto second = testing_support::RunProgram(CHMSEARCH_TOOL, {"index", missing.string()});
+  const auto forced = testing_support::RunProgram(CHMSEARCH_TOOL, {"index", "--force-own", compiled.string()});
+  const auto search = testing_support::RunProgram(CHMSEARCH_TOOL, {"info", "--json", missing.string()});
+  if (saved.empty()) ::unsetenv("XDG_CACHE_HOME");
+  else ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  EXPECT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_NE(first.out.find("ahead.chm: own index (missing), 3 topics, built in"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("sound.chm: built-in index (sound)\n"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("ahead.chm: own index (missing), 3 topics, kept from before"), std::string::npos)
+      << second.out;
+  EXPECT_NE(forced.out.find("sound.chm: own index (asked for), 2 topics, built in"), std::string::npos) << forced.out;
+  EXPECT_NE(search.out.find("\"fullTextIndex\": \"own\""), std::string::npos) << search.out;
+  EXPECT_NE(search.out.find("\"fullTextIndexNote\": \"missing\""), std::string::npos) << search.out;
+}
+
+}  // namespace
