@@ -222,6 +222,12 @@ chmsearch_status chmsearch_set_synonyms_file(chmsearch_handle* handle, const cha
   });
 }
 
+chmsearch_status chmsearch_set_own_index(chmsearch_handle* handle, int enabled) noexcept {
+  if (handle == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;
+  handle->search.Engine().SetIndexMode(enabled != 0 ? IndexMode::kAuto : IndexMode::kBuiltIn);
+  return CHMSEARCH_OK;
+}
+
 chmsearch_status chmsearch_get_help_set_info(const chmsearch_handle* handle,
                                              const chmsearch_help_set_info** out_info) noexcept {
   if (out_info == nullptr) return CHMSEARCH_ERROR_INVALID_ARGUMENT;

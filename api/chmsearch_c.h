@@ -145,6 +145,12 @@ CHMSEARCH_C_API chmsearch_status chmsearch_set_help_set(chmsearch_handle* handle
 CHMSEARCH_C_API chmsearch_status chmsearch_set_synonyms_file(chmsearch_handle* handle,
                                                              const char* path) CHMSEARCH_NOEXCEPT;
 
+/* Whether files whose built-in full-text index is missing, empty or garbled are
+ * searched through an index built from their own pages (`enabled` non-zero, the
+ * default) or through their built-in index all the same (0). Such an index is
+ * built on the first search that needs it and kept for the handle's lifetime. */
+CHMSEARCH_C_API chmsearch_status chmsearch_set_own_index(chmsearch_handle* handle, int enabled) CHMSEARCH_NOEXCEPT;
+
 /* Describes the chosen help set: *out_info receives a new record that the caller
  * frees with chmsearch_help_set_info_free. CHMSEARCH_ERROR_NO_HELP_SET when none
  * has been chosen. */

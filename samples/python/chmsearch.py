@@ -129,6 +129,7 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
         "chmsearch_destroy": (None, [_Handle]),
         "chmsearch_set_help_set": (status, [_Handle, ctypes.c_char_p]),
         "chmsearch_set_synonyms_file": (status, [_Handle, ctypes.c_char_p]),
+        "chmsearch_set_own_index": (status, [_Handle, ctypes.c_int]),
         "chmsearch_get_help_set_info": (status, [_Handle, ctypes.POINTER(ctypes.POINTER(_HelpSetInfo))]),
         "chmsearch_help_set_info_free": (None, [ctypes.POINTER(_HelpSetInfo)]),
         # The title comes back as a raw pointer: ctypes would copy a c_char_p result
@@ -238,6 +239,11 @@ class ChmSearch:
                     os.fsdecode(synonyms) if synonyms is not None else "synonyms")
         self._check(self._lib.chmsearch_set_help_set(handle, _path_bytes(chm_path)), os.fsdecode(chm_path))
         return self.help_set()
+
+    def set_own_index(self, enabled: bool) -> None:
+        """Whether files whose built-in full-text index is missing, empty or garbled
+        are searched through an index built from their pages (the default)."""
+        self._check(self._lib.chmsearch_set_own_index(self._live(), 1 if enabled else 0), "own index")
 
     def help_set(self) -> HelpSet:
         """Describes the chosen help set."""

@@ -17,6 +17,7 @@ const std::set<std::string> kEntryPoints = {
     "chmsearch_results_free",  "chmsearch_results_get",        "chmsearch_results_total",
     "chmsearch_search",        "chmsearch_search_top",
     "chmsearch_set_help_set",  "chmsearch_set_synonyms_file",  "chmsearch_status_message",
+    "chmsearch_set_own_index",
     "chmsearch_string_free",
     "chmsearch_version",
 };
