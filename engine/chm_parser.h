@@ -30,6 +30,7 @@ class CSRTopicInfo;
 class CSRTopicInfoArr;
 class OwnIndex;
 class OwnIndexCache;
+class OwnIndexShelf;
 
 class CHMParser {
  public:
@@ -147,6 +148,18 @@ class CHMParser {
   // Where own indexes are kept between runs; null (the default) keeps them for this
   // engine's lifetime only.
   void SetOwnIndexCache(std::shared_ptr<OwnIndexCache> cache) { ownIndexCache = std::move(cache); }
+  // Where own indexes are kept in memory: this engine's own shelf by default; hosts
+  // that run several engines give them one to share.
+  void SetOwnIndexShelf(std::shared_ptr<OwnIndexShelf> shelf);
+  // With false, a search builds no own index: a file whose index is neither on the
+  // shelf nor in the cache is passed over and named in FilesBeingIndexed(), for
+  // hosts that build indexes ahead on a thread of their own (PrepareOwnIndexes).
+  void BuildOwnIndexesOnDemand(bool build) { buildsOwnIndexes = build; }
+  // The files the last search passed over for want of their own index.
+  const std::vector<std::u16string>& FilesBeingIndexed() const { return filesBeingIndexed; }
+  // Builds, or finds in the cache, the own index of every file of the search set
+  // that needs one; `stop` is asked between files.
+  void PrepareOwnIndexes(const std::function<bool()>& stop = {});
 
   // One bracket of this engine's access lock; nested brackets share the unit of the
   // outermost. AccessLock::Guard pairs them on every path out.
@@ -227,12 +240,9 @@ class CHMParser {
   IndexMode indexMode = IndexMode::kAuto;
   IndexProgressObserver indexProgressObserver;
   std::shared_ptr<OwnIndexCache> ownIndexCache;
-  struct KeptOwnIndex {
-    platform::FileIdentity identity;
-    std::shared_ptr<const OwnIndex> index;
-  };
-  // By the file's path.
-  std::vector<std::pair<std::u16string, KeptOwnIndex>> ownIndexes;
+  std::shared_ptr<OwnIndexShelf> ownIndexShelf;
+  bool buildsOwnIndexes = true;
+  std::vector<std::u16string> filesBeingIndexed;
   // Files whose container passed the check during the running search; emptied when
   // the search ends.
   CheckedContainers checkedContainers;

@@ -7,21 +7,24 @@
 #include "engine/chm_parser.h"
 #include "engine/own_index_build.h"
 #include "engine/own_index_cache.h"
+#include "engine/own_index_shelf.h"
 #include "fts/location_decoder.h"
 #include "fts/own_index.h"
 #include "query/char_folder.h"
 #include "query/keyword_info_arr.h"
 #include "ranking/topic_info_arr.h"
 
+void CHMParser::SetOwnIndexShelf(std::shared_ptr<OwnIndexShelf> shelf) {
+  ownIndexShelf = shelf ? std::move(shelf) : std::make_shared<OwnIndexShelf>();
+}
+
 std::shared_ptr<const OwnIndex> CHMParser::OwnIndexOf(const CHMFile& file) {
   const std::u16string& path = file.GetChmPath();
-  for (auto& [keptPath, kept] : ownIndexes) {
-    if (keptPath != path) continue;
-    if (kept.identity == file.GetIdentity()) return kept.index;
-    kept.index.reset();
-  }
+  if (!ownIndexShelf) ownIndexShelf = std::make_shared<OwnIndexShelf>();
+  if (std::shared_ptr<const OwnIndex> kept = ownIndexShelf->Find(path, file.GetIdentity())) return kept;
   std::optional<OwnIndex> found = ownIndexCache ? ownIndexCache->Find(file.GetIdentity()) : std::nullopt;
   if (!found) {
+    if (!buildsOwnIndexes) return nullptr;
     OwnIndexProgress progress;
     if (indexProgressObserver) {
       progress = [this, &path](uint32_t done, uint32_t total) { indexProgressObserver(path, done, total); };
@@ -34,20 +37,28 @@ std::shared_ptr<const OwnIndex> CHMParser::OwnIndexOf(const CHMFile& file) {
     }
   }
   auto index = std::make_shared<const OwnIndex>(std::move(*found));
-  for (auto& [keptPath, kept] : ownIndexes) {
-    if (keptPath == path) {
-      kept = {file.GetIdentity(), index};
-      return index;
-    }
-  }
-  ownIndexes.push_back({path, {file.GetIdentity(), index}});
+  ownIndexShelf->Put(path, index);
   return index;
+}
+
+void CHMParser::PrepareOwnIndexes(const std::function<bool()>& stop) {
+  for (const SEARCHSETINFO& element : searchSet) {
+    if (stop && stop()) return;
+    AccessLock::Guard guard(accessLock);
+    CHMFile file;
+    if (!file.Open(element.chmPath, KeptContainerVerdicts())) continue;
+    if (ChooseIndex(file, indexMode).own) OwnIndexOf(file);
+  }
 }
 
 bool CHMParser::SearchOwnIndex(const CHMFile& file, const CSQKeywordInfoArr& keywords, CSRTopicInfoArr& topics,
                                KeptTopicTables* keptTables, const std::function<void()>& onFirstTopic) {
   const std::shared_ptr<const OwnIndex> index = OwnIndexOf(file);
   TopicTableUnits units;
+  if (index == nullptr && !buildsOwnIndexes) {
+    filesBeingIndexed.push_back(file.GetChmPath());
+    return true;
+  }
   if (index == nullptr || !ResolveTopicTables(file, units)) return false;
   TopicTables tables(file, units, keptTables);
   if (onFirstTopic) tables.OnFirstTopic(onFirstTopic);

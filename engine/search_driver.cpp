@@ -59,6 +59,7 @@ size_t CHMParser::RunSearch(const SEARCH_ATTRIBUTES& attributes, std::vector<RES
   resultsSorted = IsInDescendingRankOrder(results);
   keepBestPerFile = keepBest;
   hitsLeftOut = 0;
+  filesBeingIndexed.clear();
   ReportProgress(0, false);
   for (size_t i = 0; i < searchSet.size(); ++i) {
     SearchChm(searchSet[i], results, keywords, searchFlags);

@@ -10,6 +10,7 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/own_index_build.cpp
   ${CMAKE_CURRENT_LIST_DIR}/own_index_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/own_index_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/own_index_shelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_sink.cpp

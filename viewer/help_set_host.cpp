@@ -5,6 +5,8 @@
 
 #include "chmfile.h"
 #include "engine/chm_parser.h"
+#include "engine/own_index_cache.h"
+#include "engine/own_index_shelf.h"
 #include "platform/file_system.h"
 #include "platform/wide_string.h"
 #include "viewer/allocator_tuning.h"
@@ -36,7 +38,10 @@ HelpSetHost::HelpSetHost(std::size_t concurrency) {
   }
 }
 
-HelpSetHost::~HelpSetHost() = default;
+HelpSetHost::~HelpSetHost() {
+  stopIndexing_ = true;
+  if (indexThread_.joinable()) indexThread_.join();
+}
 
 bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPath) {
   if (!OpenSearchEngines(platform::Utf8ToUtf16(chmPath), platform::Utf8ToUtf16(synonymsPath))) return false;
@@ -51,13 +56,39 @@ bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPa
   contents_ = ReadContentsTree(files_, &reader->checkedContainers);
   contentsJsonText_ = JsonText(ContentsJson(contents_.nodes));
   keywordIndex_ = ReadKeywordIndex(files_, &reader->checkedContainers);
+  StartIndexing(platform::Utf8ToUtf16(chmPath));
   return true;
 }
+
+void HelpSetHost::StartIndexing(const std::u16string& chmPath) {
+  indexer_ = std::make_unique<CHMParser>();
+  indexer_->SetOwnIndexShelf(ownIndexes_);
+  indexer_->SetOwnIndexCache(indexCache_);
+  if (!indexer_->SetSearchSet(chmPath)) return;
+  indexing_ = true;
+  indexThread_ = std::thread([this] {
+    indexer_->PrepareOwnIndexes([this] { return stopIndexing_.load(); });
+    indexing_ = false;
+  });
+}
+
+void HelpSetHost::WaitForIndexing() {
+  if (indexThread_.joinable()) indexThread_.join();
+}
+
+
 
 // Every engine builds the set itself: an engine's search set is its own, and a
 // help set is found in milliseconds.
 bool HelpSetHost::OpenSearchEngines(const std::u16string& chmPath, const std::u16string& synonymsPath) {
+  ownIndexes_ = std::make_shared<OwnIndexShelf>();
+  indexCache_ = OwnIndexCache::OpenDefault();
   for (const std::unique_ptr<CHMParser>& engine : searchEngines_.Slots()) {
+    // Indexes of our own come from the thread that builds them: a search meanwhile
+    // passes over the files not ready and says so.
+    engine->SetOwnIndexShelf(ownIndexes_);
+    engine->SetOwnIndexCache(indexCache_);
+    engine->BuildOwnIndexesOnDemand(false);
     // The server searches the same files many times: each file's container check
     // and topic count are kept until the file changes.
     engine->KeepFileFacts(true);
@@ -79,7 +110,7 @@ void HelpSetHost::ReadFileTitles(CheckedContainers& checkedContainers) {
 }
 
 std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32_t flags, std::size_t maxResults,
-                                             std::size_t& totalHits) {
+                                             std::size_t& totalHits, std::vector<std::size_t>* beingIndexed) {
   SEARCH_ATTRIBUTES attributes;
   attributes.queryText = query;
   // Prefix matching works in every language, as the tool offers it; the language
@@ -90,6 +121,12 @@ std::vector<RESULTS_SET> HelpSetHost::Search(const std::u16string& query, uint32
   {
     EnginePool<CHMParser>::Lease engine = searchEngines_.Acquire();
     engine->SearchTop(std::move(attributes), maxResults, results, totalHits);
+    if (beingIndexed != nullptr) {
+      beingIndexed->clear();
+      for (const std::u16string& path : engine->FilesBeingIndexed()) {
+        if (const std::optional<std::size_t> index = files_.IndexOfPath(path)) beingIndexed->push_back(*index);
+      }
+    }
   }
   if (totalHits >= kLargeSearchHits) ReturnFreedMemory();
   return results;

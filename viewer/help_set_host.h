@@ -7,9 +7,11 @@
 // access lock), so pages and images keep loading while long searches run.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "viewer/keyword_index.h"
 
 class CHMParser;
+class OwnIndexCache;
+class OwnIndexShelf;
 
 namespace viewer {
 
@@ -67,10 +71,16 @@ class HelpSetHost {
   // One search; flags the set's language does not support are dropped. The best
   // `maxResults` hits (0: all) in descending rank order, each summarised, and in
   // `totalHits` the count of every hit. Safe from any number of threads.
+  // `beingIndexed`, when given, receives the files the search passed over because
+  // their index of our own is still being built, by their place in the set.
   std::vector<RESULTS_SET> Search(const std::u16string& query, uint32_t flags, std::size_t maxResults,
-                                  std::size_t& totalHits);
+                                  std::size_t& totalHits, std::vector<std::size_t>* beingIndexed = nullptr);
   // Every hit, each summarised.
   std::vector<RESULTS_SET> Search(const std::u16string& query, uint32_t flags);
+  // Whether indexes are still being built in the background.
+  bool Indexing() const { return indexing_; }
+  // Waits until the background indexing has ended: for tests.
+  void WaitForIndexing();
 
   // The bytes of the internal file `innerPath` (normalised) of file `fileIndex`;
   // empty when there is no such file or it cannot be read whole. Safe from any
@@ -100,7 +110,18 @@ class HelpSetHost {
   // How file `fileIndex` is now; the caller holds `reader`'s access lock.
   FileCondition CheckFile(std::size_t fileIndex, FileReader& reader);
 
+  // Builds, on a thread of its own, the indexes of our own that the set's files need,
+  // so that searches meanwhile answer at once for the files that are ready.
+  void StartIndexing(const std::u16string& chmPath);
+
   EnginePool<CHMParser> searchEngines_;
+  std::shared_ptr<OwnIndexShelf> ownIndexes_;
+  std::shared_ptr<OwnIndexCache> indexCache_;
+  std::unique_ptr<CHMParser> indexer_;
+  std::thread indexThread_;
+  std::atomic<bool> stopIndexing_{false};
+  std::atomic<bool> indexing_{false};
+
   EnginePool<FileReader> fileReaders_;
 
   CHM_INFO info_;

@@ -121,14 +121,18 @@ void ViewerHandlers::Search(const httplib::Request& request, httplib::Response& 
   const std::size_t start = StartOf(request);
   std::vector<RESULTS_SET> results;
   std::size_t total = 0;
+  std::vector<std::size_t> beingIndexed;
   if (!platform::Trim(wideQuery).empty()) {
-    results = host_.Search(wideQuery, FlagsOf(request), start + kResultsPage, total);
+    results = host_.Search(wideQuery, FlagsOf(request), start + kResultsPage, total, &beingIndexed);
   }
   results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(std::min(start, results.size())));
   nlohmann::json json = ResultsJson(wideQuery, results, host_);
   json["total"] = total;
   json["start"] = start;
   json["unavailable"] = UnavailableFilesJson(host_, host_.CheckFiles());
+  // Files whose index of our own is still being built: searched once it is ready.
+  json["indexing"] = nlohmann::json::array();
+  for (const std::size_t file : beingIndexed) json["indexing"].push_back(host_.Files().FileName(file));
   SendJson(response, json);
 }
 

@@ -314,11 +314,14 @@ function resultItem(result, words) {
   return item;
 }
 
-function renderUnavailable(files) {
+function renderUnavailable(files, indexing = []) {
   const list = byId('unavailable');
-  list.replaceChildren(...files.map((file) => element('li', null,
-    `${file.name}: ${file.reason}; ${file.searched ? 'what can be read of it is searched' : 'its topics are not searched'}`)));
-  list.hidden = files.length === 0;
+  list.replaceChildren(
+    ...files.map((file) => element('li', null,
+      `${file.name}: ${file.reason}; ${file.searched ? 'what can be read of it is searched' : 'its topics are not searched'}`)),
+    ...indexing.map((name) => element('li', null,
+      `${name}: still being indexed; its topics are searched once that is done`)));
+  list.hidden = files.length === 0 && indexing.length === 0;
 }
 
 function renderResults(data, search, append) {
@@ -334,7 +337,8 @@ function renderResults(data, search, append) {
     ? `Nothing found for ${search.query} (${kind})`
     : `${total} ${total === 1 ? 'topic' : 'topics'} found (${kind})${shown < total ? `, ${shown} shown` : ''}`;
   byId('more-results').hidden = shown >= total;
-  renderUnavailable(Array.isArray(data.unavailable) ? data.unavailable : []);
+  renderUnavailable(Array.isArray(data.unavailable) ? data.unavailable : [],
+    Array.isArray(data.indexing) ? data.indexing : []);
   if (Array.isArray(data.unavailable) && data.unavailable.length > 0) refreshFiles().catch(() => {});
 }
 
