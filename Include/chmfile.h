@@ -96,8 +96,23 @@ class CHMFile {
   uint32_t GetLcid() const { return lcid; }
   std::u16string GetChmPath() const { return chmPath; }
 
-  // 8-bit text of this file as a wide string, in the file's code page.
+  // 8-bit text of this file (a sitemap's text, a keyword) as a wide string: as
+  // UTF-8 when it is well-formed UTF-8 beyond ASCII, else in the file's code page.
   std::u16string DecodeText(std::string_view bytes) const;
+  // A string of the topic tables (a title of "/#STRINGS", a path of "/#URLSTR"):
+  // in the file's code page when most strings of the string table beyond ASCII are
+  // not well-formed UTF-8 (a short string in a double-byte code page may happen to
+  // be well-formed UTF-8; the table's other strings tell that it is not), else as
+  // DecodeText. A table mostly in UTF-8 may hold a few strings in the code page:
+  // some compilers write the file's title so beside page titles taken from UTF-8
+  // pages.
+  std::u16string DecodeTableText(std::string_view bytes) const;
+  // A topic page's bytes as text: a page decides by its own bytes (UTF-8 when they
+  // are well-formed UTF-8 beyond ASCII, else the file's code page), since pages
+  // saved as UTF-8 stand in files whose strings are in the code page.
+  std::u16string DecodePageText(std::string_view bytes) const;
+  // Whether the string table was found to be in the file's code page, not UTF-8.
+  bool StringsInCodePage() const { return stringEncoding == StringEncoding::kCodePage; }
 
   // Table of contents (sitemap) reads.
   bool GetMergedFiles(std::vector<std::u16string>& fileNames,
@@ -157,6 +172,8 @@ class CHMFile {
   bool ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
                         std::optional<int32_t>* topicCount) const;
   bool ReadWindowsInfo(RawMetadata& raw) const;
+  // Settles stringEncoding from the string table's first strings.
+  void LearnStringEncoding();
   bool ReadSystemInfo(RawMetadata& raw);
 
   chmFile* _chmFile = nullptr;
@@ -169,6 +186,9 @@ class CHMFile {
   std::u16string indexFile;
   std::u16string title;
   uint32_t lcid = 1033;
+  // kUtf8: most of the string table's strings beyond ASCII are well-formed UTF-8.
+  enum class StringEncoding { kUnknown, kUtf8, kCodePage };
+  StringEncoding stringEncoding = StringEncoding::kUnknown;
   // The version whose container was checked.
   platform::FileIdentity checkedIdentity;
   ChmContainerFacts containerFacts;

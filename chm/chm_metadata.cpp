@@ -6,9 +6,14 @@
 #include "byte_reader.h"
 #include "little_endian.h"
 #include "chmfile.h"
+#include "platform/wide_string.h"
 #include "strings_table.h"
 
 namespace {
+
+// The string table's first strings say how the file's strings are encoded; a large
+// table need not be read whole for that.
+constexpr uint64_t kStringEncodingSampleBytes = 16 * 1024;
 
 constexpr uint32_t kWindowTitleOffset = 0x14;
 constexpr uint32_t kWindowContentsOffset = 0x60;
@@ -33,11 +38,35 @@ bool CHMFile::ReadMetadata() {
   const bool system = ReadSystemInfo(raw);
   // Strings are decoded only now: the language that picks their code page comes
   // from the system records, read last.
+  LearnStringEncoding();
   title = DecodeText(raw.title);
   defaultTopic = DecodeText(raw.defaultTopic);
   contentsFile = DecodeText(raw.contentsFile);
   indexFile = DecodeText(raw.indexFile);
   return windows || system;
+}
+
+void CHMFile::LearnStringEncoding() {
+  stringEncoding = StringEncoding::kUnknown;
+  chmUnitInfo strings{};
+  if (!ResolveObject(std::string("/#STRINGS"), strings)) return;
+  std::string sample = RetrieveBytes(strings, 0, kStringEncodingSampleBytes);
+  // Whole strings only: a character cut at the sample's end is no sign of a code page.
+  if (sample.size() == kStringEncodingSampleBytes) {
+    const size_t lastEnd = sample.rfind('\0');
+    sample.resize(lastEnd == std::string::npos ? 0 : lastEnd);
+  }
+  // Strings beyond ASCII that are well-formed UTF-8, and those that are not.
+  size_t utf8 = 0;
+  size_t other = 0;
+  for (size_t start = 0; start < sample.size();) {
+    const size_t end = std::min(sample.find('\0', start), sample.size());
+    const std::string_view text(sample.data() + start, end - start);
+    if (platform::HasNonAscii(text)) ++(platform::IsValidUtf8(text) ? utf8 : other);
+    start = end + 1;
+  }
+  if (utf8 == 0 && other == 0) return;
+  stringEncoding = other > utf8 ? StringEncoding::kCodePage : StringEncoding::kUtf8;
 }
 
 bool CHMFile::ReadWindowsInfo(RawMetadata& raw) const {

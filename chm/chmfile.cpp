@@ -111,6 +111,7 @@ void CHMFile::Close() {
   contentsFile.clear();
   indexFile.clear();
   title.clear();
+  stringEncoding = StringEncoding::kUnknown;
 }
 
 bool CHMFile::ResolveObject(const std::string& path, chmUnitInfo& unit) const {
@@ -218,6 +219,16 @@ std::string CHMFile::RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint
   return bytes;
 }
 
-std::u16string CHMFile::DecodeText(std::string_view bytes) const {
+std::u16string CHMFile::DecodePageText(std::string_view bytes) const { return platform::DecodeChmText(bytes, lcid); }
+
+std::u16string CHMFile::DecodeText(std::string_view bytes) const { return platform::DecodeChmText(bytes, lcid); }
+
+std::u16string CHMFile::DecodeTableText(std::string_view bytes) const {
+  if (!platform::HasNonAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
+  // In a table mostly in the code page, a string that is well-formed UTF-8 is so by
+  // chance. Where most are UTF-8, the few that are not are the compiler's own, in
+  // the code page (some compilers write the file's title so beside page titles
+  // taken from UTF-8 pages): each string tells by itself.
+  if (stringEncoding == StringEncoding::kCodePage) return platform::DecodeCodePage(bytes, platform::CodePageForLcid(lcid));
   return platform::DecodeChmText(bytes, lcid);
 }

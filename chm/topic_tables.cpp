@@ -50,8 +50,8 @@ bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t to
   if (pathBytes.empty()) return false;
 
   const std::string titleBytes = file.RetrieveBytes(units.strings, titleOffset, kMaxStringBytes);
-  title = titleBytes.empty() ? std::u16string(kUntitled) : file.DecodeText(LeadingString(titleBytes));
-  path = file.DecodeText(LeadingString(pathBytes));
+  title = titleBytes.empty() ? std::u16string(kUntitled) : file.DecodeTableText(LeadingString(titleBytes));
+  path = file.DecodeTableText(LeadingString(pathBytes));
   return true;
 }
 
@@ -272,9 +272,9 @@ bool TopicTables::ReadTopic(uint64_t topic, ResolvedTopic& resolved) {
   const std::string_view pathBytes =
       urlStrings_.Read(uint64_t{urlStringOffset} + kUrlStringPathAt, kMaxStringBytes, spill_);
   if (pathBytes.empty()) return false;
-  resolved.path = file_->DecodeText(LeadingString(pathBytes));
+  resolved.path = file_->DecodeTableText(LeadingString(pathBytes));
 
   const std::string_view titleBytes = strings_.Read(titleOffset, kMaxStringBytes, spill_);
-  resolved.title = titleBytes.empty() ? std::u16string(kUntitled) : file_->DecodeText(LeadingString(titleBytes));
+  resolved.title = titleBytes.empty() ? std::u16string(kUntitled) : file_->DecodeTableText(LeadingString(titleBytes));
   return true;
 }

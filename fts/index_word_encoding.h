@@ -20,6 +20,9 @@ class IndexWordEncoding {
 
   // Settles the encoding from the node's words, unless it is settled already.
   void Learn(const WordTreeNode& node);
+  // Settles on the code page: for a file whose strings are in it, where a node
+  // of a few short words might happen to be well-formed UTF-8.
+  void SettleOnCodePage() { state_ = State::kCodePage; }
 
   bool IsSettled() const { return state_ != State::kUnknown; }
   bool IsUtf8() const { return state_ == State::kUtf8; }

@@ -39,6 +39,7 @@ bool IndexSearch::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& to
   // The matcher encodes the keyword once for this file: in the code page of the
   // file's language, and as UTF-8 in case the index turns out to be UTF-8.
   IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
+  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
   LeafWordMatcher matcher(keyword, searchFlags, encoding);
   const uint32_t leaf = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
   if (leaf == 0) return false;
@@ -53,6 +54,7 @@ bool IndexSearch::HoldsWord(const std::u16string& keyword) {
     return false;
   }
   IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
+  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
   LeafWordMatcher matcher(keyword, 0, encoding);
   uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
   // A whole word's entries stand together, at most across the boundary of two
@@ -86,6 +88,7 @@ bool IndexSearch::HoldsAnyWord() {
     return false;
   }
   IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
+  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
   // Any leaf the descent reaches holds words unless the index holds none.
   const LeafWordMatcher matcher(u"a", 0, encoding);
   const uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "chm/topic_tables.h"
 #include "chmfile.h"
 #include "platform/wide_string.h"
 #include "support/chm_bytes.h"
@@ -261,6 +262,50 @@ TEST(CorpusMetadata, RealHelpFiles) {
     EXPECT_EQ(m.defaultTopic, c.expected.defaultTopic);
     EXPECT_FALSE(m.contentsFile.empty());
     EXPECT_EQ(m.lcid, c.expected.lcid);
+  }
+}
+
+// A string table in GBK: «始» (CA BC) alone would also be well-formed UTF-8 (U+02BC),
+// but the table's other titles are not, so it reads as the code page's «始».
+TEST_F(CraftedMetadata, TopicTitlesFollowTheirTablesEncodingAsAWhole) {
+  writer.AddFile("/#SYSTEM", System(SystemRecord(4, Lcid(2052))));
+  const std::vector<std::string> titles = {"\xCA\xBC", "\xD1\xB9\xCB\xF5", "\xCE\xC4\xBC\xFE"};
+  std::string strings(1, '\0');
+  std::string topics;
+  std::string urlTable;
+  std::string urlStrings;
+  for (size_t t = 0; t < titles.size(); ++t) {
+    const auto titleAt = static_cast<uint32_t>(strings.size());
+    strings += titles[t] + '\0';
+    const auto urlStringAt = static_cast<uint32_t>(urlStrings.size());
+    AppendU32(urlStrings, 0);
+    AppendU32(urlStrings, 0);
+    urlStrings += "t" + std::to_string(t) + ".htm" + '\0';
+    const auto urlEntryAt = static_cast<uint32_t>(urlTable.size());
+    AppendU32(urlTable, 0);
+    AppendU32(urlTable, 0);
+    AppendU32(urlTable, urlStringAt);
+    AppendU32(topics, 0);
+    AppendU32(topics, titleAt);
+    AppendU32(topics, urlEntryAt);
+    AppendU32(topics, 0);
+  }
+  writer.AddFile("/#TOPICS", topics);
+  writer.AddFile("/#STRINGS", strings);
+  writer.AddFile("/#URLTBL", urlTable);
+  writer.AddFile("/#URLSTR", urlStrings);
+  const auto path = dir.path() / "gbk.chm";
+  writer.WriteTo(path);
+  CHMFile file;
+  ASSERT_TRUE(file.Open(platform::Utf8ToUtf16(path.string())));
+  TopicTableUnits units;
+  ASSERT_TRUE(ResolveTopicTables(file, units));
+  const std::vector<std::u16string> expected = {u"始", u"压缩", u"文件"};
+  for (size_t t = 0; t < expected.size(); ++t) {
+    std::u16string title;
+    std::u16string topicPath;
+    ASSERT_TRUE(ResolveTopic(file, units, t, title, topicPath));
+    EXPECT_EQ(platform::Utf16ToUtf8(title), platform::Utf16ToUtf8(expected[t])) << t;
   }
 }
 
