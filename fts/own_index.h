@@ -44,7 +44,9 @@ struct KeywordSlot;
 
 class OwnIndex {
  public:
-  static constexpr uint32_t kFormatVersion = 1;
+  // Also counts changes of how pages are split into words: an index kept by an
+  // earlier version is then built again.
+  static constexpr uint32_t kFormatVersion = 2;
   static constexpr size_t kHeaderBytes = 104;
 
   // The block an index is read from; it must not change while an index uses it.

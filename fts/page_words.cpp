@@ -13,8 +13,8 @@ constexpr size_t npos = std::u16string_view::npos;
 // Pages name their character set near the top; looking further only costs time.
 constexpr size_t kCharsetLookBytes = 4096;
 
-bool IsAsciiWordCharacter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+bool IsAsciiLetterOrDigit(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 // Punctuation and spaces beyond ASCII: Latin-1's signs, the general and CJK
@@ -32,7 +32,8 @@ bool IsNonAsciiSeparator(char16_t c) {
   return c == 0xFEFF || c == 0xFFFD;
 }
 
-bool IsWordCharacter(char16_t c) { return c < 0x80 ? IsAsciiWordCharacter(c) : !IsNonAsciiSeparator(c); }
+// An underscore separates words, as help compilers split «close_button_pos».
+bool IsWordCharacter(char16_t c) { return c < 0x80 ? IsAsciiLetterOrDigit(c) : !IsNonAsciiSeparator(c); }
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -58,7 +59,7 @@ std::u16string TagName(std::u16string_view html, size_t lt, bool& closing) {
   closing = at < html.size() && html[at] == u'/';
   if (closing) ++at;
   std::u16string name;
-  while (at < html.size() && name.size() < 16 && IsAsciiWordCharacter(html[at])) name += LowerAscii(html[at++]);
+  while (at < html.size() && name.size() < 16 && IsAsciiLetterOrDigit(html[at])) name += LowerAscii(html[at++]);
   return name;
 }
 
