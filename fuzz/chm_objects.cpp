@@ -34,6 +34,7 @@
 #include "lzx/lzx_decoder.h"
 #include "chm/lzx_stream_records.h"
 #include "chmfile.h"
+#include "fuzz/input_parts.h"
 #include "fuzz/scratch_file.h"
 #include "platform/wide_string.h"
 
@@ -156,18 +157,7 @@ std::optional<StraightSection> StraightSection::Decode(const CHMFile& file, uint
   return section;
 }
 
-// A small generator, so that the input picks where the pieces are cut.
-class Plan {
- public:
-  explicit Plan(uint64_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
-  uint64_t Below(uint64_t bound) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return bound == 0 ? 0 : (state_ >> 33) % bound;
-  }
-
- private:
-  uint64_t state_;
-};
+using fuzzing::Plan;
 
 class ObjectReader {
  public:

@@ -71,4 +71,18 @@ inline std::vector<std::u16string> SplitWords(const std::u16string& text, std::s
   return words;
 }
 
+// A small generator, so that a byte or two of the input pick a whole sequence of
+// choices (ranges to read, pieces to cut).
+class Plan {
+ public:
+  explicit Plan(uint64_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
+  uint64_t Below(uint64_t bound) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return bound == 0 ? 0 : (state_ >> 33) % bound;
+  }
+
+ private:
+  uint64_t state_;
+};
+
 }  // namespace fuzzing

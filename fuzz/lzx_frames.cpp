@@ -151,18 +151,7 @@ Section MakeSection(const Switches& switches, const std::vector<FrameInput>& fra
   return section;
 }
 
-// A small generator, so that one plan byte picks a whole sequence of ranges.
-class Plan {
- public:
-  explicit Plan(uint8_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
-  uint64_t Below(uint64_t bound) {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return bound == 0 ? 0 : (state_ >> 33) % bound;
-  }
-
- private:
-  uint64_t state_;
-};
+using fuzzing::Plan;
 
 // Whether every frame that bytes [start, start + count) of the section need is one
 // the reader takes; if so, `expected` gets those bytes.

@@ -189,7 +189,12 @@ def stream_of(chm_path):
     table = read_object(chm_file, RESET_TABLE)
     content = read_object(chm_file, CONTENT)
     chmlib.chm_close(chm_file)
+    return stream_frames_of(control, table, content)
 
+
+def stream_frames_of(control, table, content):
+    """The window bits, frames per reset and frames (uncompressed length, compressed
+    bytes) of a compressed section, from its control data, reset table and content."""
     version, reset_interval, window_size, windows_per_reset = struct.unpack_from("<4I", control, 8)
     if version == 2:
         reset_interval *= FRAME

@@ -162,23 +162,7 @@ class Chm:
 def stream_frames(chm):
     """The window bits, frames per reset and frames (uncompressed length, compressed
     bytes) of the compiled file's compressed section."""
-    control = chm.object(CONTROL_DATA)
-    table = chm.object(RESET_TABLE)
-    content = chm.object(CONTENT)
-    version, reset_interval, window_size, windows_per_reset = struct.unpack_from("<4I", control, 8)
-    if version == 2:
-        reset_interval *= FRAME
-        window_size *= FRAME
-    window_bits = window_size.bit_length() - 1
-    frames_per_reset = reset_interval // (window_size // 2) * windows_per_reset
-    count, _, table_offset = struct.unpack_from("<3I", table, 4)
-    uncompressed, compressed = struct.unpack_from("<2Q", table, 0x10)
-    starts = list(struct.unpack_from(f"<{count}Q", table, table_offset))
-    starts = [s for i, s in enumerate(starts) if i * FRAME < uncompressed]
-    ends = starts[1:] + [compressed]
-    frames = [content[s:e] for s, e in zip(starts, ends)]
-    lengths = [min(FRAME, uncompressed - i * FRAME) for i in range(len(frames))]
-    return window_bits, frames_per_reset, list(zip(lengths, frames))
+    return make_lzx_seeds.stream_frames_of(chm.object(CONTROL_DATA), chm.object(RESET_TABLE), chm.object(CONTENT))
 
 
 def joined_past_sound_length(frames):

@@ -18,6 +18,7 @@
 #include "chmfile.h"
 #include "platform/wide_string.h"
 #include "support/help_set_builder.h"
+#include "support/rebuilt_chm.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,19 +34,7 @@ struct ChmlibHandle {
   chmFile* handle;
 };
 
-std::vector<chmUnitInfo> CompressedUnits(chmFile* handle) {
-  std::vector<chmUnitInfo> units;
-  chm_enumerate(
-      handle, CHM_ENUMERATE_ALL,
-      [](chmFile*, chmUnitInfo* unit, void* context) {
-        if (unit->space == CHM_COMPRESSED && unit->length > 0) {
-          static_cast<std::vector<chmUnitInfo>*>(context)->push_back(*unit);
-        }
-        return CHM_ENUMERATOR_CONTINUE;
-      },
-      &units);
-  return units;
-}
+using testing_support::CompressedUnits;
 
 std::string ChmlibBytes(chmFile* handle, chmUnitInfo unit) {
   std::string bytes(unit.length, '\0');

@@ -40,18 +40,9 @@ testing_support::FixtureChm ManyFrames() {
 }
 
 std::vector<chmUnitInfo> CompressedUnits(const fs::path& chm) {
-  std::vector<chmUnitInfo> units;
   chmFile* handle = chm_open(chm.c_str());
-  if (handle == nullptr) return units;
-  chm_enumerate(
-      handle, CHM_ENUMERATE_ALL,
-      [](chmFile*, chmUnitInfo* unit, void* context) {
-        if (unit->space == CHM_COMPRESSED && unit->length > 0) {
-          static_cast<std::vector<chmUnitInfo>*>(context)->push_back(*unit);
-        }
-        return CHM_ENUMERATOR_CONTINUE;
-      },
-      &units);
+  if (handle == nullptr) return {};
+  std::vector<chmUnitInfo> units = testing_support::CompressedUnits(handle);
   chm_close(handle);
   return units;
 }

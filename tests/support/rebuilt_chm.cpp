@@ -44,4 +44,18 @@ ChmWriter RebuildWithWriter(const std::filesystem::path& chm) {
   return std::move(collected.writer);
 }
 
+std::vector<chmUnitInfo> CompressedUnits(chmFile* handle) {
+  std::vector<chmUnitInfo> units;
+  chm_enumerate(
+      handle, CHM_ENUMERATE_ALL,
+      [](chmFile*, chmUnitInfo* unit, void* context) {
+        if (unit->space == CHM_COMPRESSED && unit->length > 0) {
+          static_cast<std::vector<chmUnitInfo>*>(context)->push_back(*unit);
+        }
+        return CHM_ENUMERATOR_CONTINUE;
+      },
+      &units);
+  return units;
+}
+
 }  // namespace testing_support

@@ -6,7 +6,10 @@
 // compiler wrote it.
 #pragma once
 
+#include <chm_lib.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "support/chm_writer.h"
 
@@ -14,5 +17,8 @@ namespace testing_support {
 
 // Throws std::runtime_error when chmlib cannot open `chm`.
 ChmWriter RebuildWithWriter(const std::filesystem::path& chm);
+
+// The internal files of the compressed section that hold bytes, in directory order.
+std::vector<chmUnitInfo> CompressedUnits(chmFile* handle);
 
 }  // namespace testing_support
