@@ -76,6 +76,8 @@ class CHMFile {
   // file. Returns the number of bytes copied, 0 on any failure.
   uint64_t RetrieveObject(const chmUnitInfo& unit, void* buffer, uint64_t start,
                           uint64_t count) const;
+  // Calls `callback` (chmlib's enumerator) for every internal file.
+  void EnumerateObjects(CHM_ENUMERATOR callback, void* context) const;
   // Up to `count` bytes from `start` as a string (shorter at the end of the file, or
   // where the file is damaged), and never more than kMaxBytesReadAtOnce.
   std::string RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint64_t count) const;

@@ -114,6 +114,10 @@ void CHMFile::Close() {
   stringEncoding = StringEncoding::kUnknown;
 }
 
+void CHMFile::EnumerateObjects(CHM_ENUMERATOR callback, void* context) const {
+  if (_chmFile != nullptr) chm_enumerate(_chmFile, CHM_ENUMERATE_ALL, callback, context);
+}
+
 bool CHMFile::ResolveObject(const std::string& path, chmUnitInfo& unit) const {
   if (_chmFile == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN) return false;
   if (path.find('\0') != std::string::npos) return false;

@@ -17,10 +17,10 @@ std::string ReasonOf(const HelpSetMember& member) {
   return member.opens ? kNoFullTextIndex : "cannot be opened as a CHM file";
 }
 
-// A file without a built-in index is searched through one of our own, built over
-// its topic table, unless the built-in one is asked for.
+// A file without a built-in index is searched through one of our own, built from
+// its pages, unless the built-in one is asked for.
 HelpSetMember MemberOf(const CHMParser::SEARCHSETINFO& element, IndexMode mode) {
-  const bool ownPossible = mode != IndexMode::kBuiltIn && element.hasTopicTables;
+  const bool ownPossible = mode != IndexMode::kBuiltIn;
   return {.chmPath = PrintableText(element.chmPath),
           .opens = element.opened,
           .hasIndex = element.opened && (element.hasFullTextIndex || ownPossible)};

@@ -52,7 +52,7 @@ bool IndexFile(const std::u16string& chmPath, IndexMode mode, const OwnIndexCach
     built = BuildOwnIndex(file, [&](uint32_t done, uint32_t total) { progress.ShowIndexing(chmPath, done, total); });
   }
   if (!built) {
-    std::cout << ", but it has no topic table to build one over\n";
+    std::cout << ", but it has no pages to build one from\n";
     return true;
   }
   const bool kept = platform::DescriptorIsVersion(file.GetDescriptor(), file.GetIdentity()) && cache.Store(*built);

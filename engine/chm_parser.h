@@ -42,8 +42,6 @@ class CHMParser {
     // without opening every file again. A search opens each file anew all the same.
     bool opened = false;
     bool hasFullTextIndex = false;  // meaningful only when it opened
-    // Whether it has the topic table an index of our own is built over.
-    bool hasTopicTables = false;
   };
 
   // Why discovery passed over a merge entry; for tools that explain a help set.

@@ -76,12 +76,11 @@ IndexChoice ChooseIndex(const CHMFile& file, IndexMode mode) {
   TopicTableUnits units;
   const bool tables = ResolveTopicTables(file, units);
   if (mode == IndexMode::kBuiltIn) return {false, "asked for"};
-  if (mode == IndexMode::kOwn) return tables ? IndexChoice{true, "asked for"} : IndexChoice{false, "no topic table"};
+  if (mode == IndexMode::kOwn) return {true, "asked for"};
   chmUnitInfo index{};
-  if (!file.ResolveObject(std::string(kFullTextIndexPath), index)) {
-    return tables ? IndexChoice{true, "missing"} : IndexChoice{false, "no topic table"};
-  }
-  if (!tables) return {false, "no topic table"};
+  // Without a topic table the built-in index could name no topic either: an own
+  // index lists the file's pages.
+  if (!file.ResolveObject(std::string(kFullTextIndexPath), index) || !tables) return {true, "missing"};
   const std::vector<std::u16string> sample = SampleWords(file, units);
   // Pages without words to judge by say nothing against the index.
   if (sample.empty()) return {false, "sound"};

@@ -17,7 +17,7 @@ enum class IndexMode { kAuto, kOwn, kBuiltIn };
 struct IndexChoice {
   bool own = false;
   // Why: "sound", "missing", "empty", "garbled", "asked for" (a mode other than
-  // auto), "no topic table" (an own index cannot be built).
+  // auto).
   std::string note;
 };
 

@@ -7,6 +7,7 @@
 #include "chm/topic_tables.h"
 #include "chmfile.h"
 #include "fts/page_words.h"
+#include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
 
 namespace {
@@ -16,6 +17,8 @@ constexpr uint64_t kTopicEntryBytes = 16;
 // thousands at most.
 constexpr uint64_t kMostTopics = uint64_t{1} << 22;
 constexpr uint32_t kProgressEvery = 256;
+// A page's title stands at its top.
+constexpr uint64_t kListedTitleBytes = 8 * 1024;
 
 struct TopicPage {
   uint32_t topic = 0;
@@ -28,12 +31,9 @@ std::u16string PagePath(const std::u16string& topicPath) {
   return fragment == std::u16string::npos ? topicPath : topicPath.substr(0, fragment);
 }
 
-}  // namespace
 
-std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgress& progress) {
-  TopicTableUnits units;
-  if (!file.IsOpen() || !ResolveTopicTables(file, units)) return std::nullopt;
-  const uint64_t topicCount = std::min<uint64_t>(units.topics.length / kTopicEntryBytes, kMostTopics);
+// Every topic of the topic table, with its page.
+std::vector<TopicPage> TablePages(const CHMFile& file, const TopicTableUnits& units, uint64_t topicCount) {
   TopicTables tables(file, units);
   tables.ReadAllPieces();
   std::vector<TopicPage> pages;
@@ -45,6 +45,54 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
     page.topic = static_cast<uint32_t>(topic);
     if (CHMIntruder::FindPage(file, PagePath(resolved.path), page.page)) pages.push_back(page);
   }
+  return pages;
+}
+
+bool IsPageName(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = platform::ToLower(std::string_view(path).substr(dot));
+  return extension == ".htm" || extension == ".html";
+}
+
+int CollectPage(chmFile*, chmUnitInfo* unit, void* context) {
+  const std::string path = unit->path;
+  if (unit->length > 0 && !path.empty() && path.front() == '/' && IsPageName(path)) {
+    static_cast<std::vector<chmUnitInfo>*>(context)->push_back(*unit);
+  }
+  return CHM_ENUMERATOR_CONTINUE;
+}
+
+// A file without a topic table (compiled without full-text search): every page it
+// holds is a topic, titled by its <title>, or by its path where it has none.
+std::vector<TopicPage> ListedPages(const CHMFile& file, const PageWordSplitter& splitter, OwnIndexBuilder& builder) {
+  std::vector<chmUnitInfo> units;
+  file.EnumerateObjects(CollectPage, &units);
+  if (units.size() > kMostTopics) units.resize(kMostTopics);
+  std::vector<TopicPage> pages;
+  for (const chmUnitInfo& unit : units) {
+    // As the topic tables name pages: without the leading "/".
+    const std::u16string path = file.DecodeText(unit.path + 1);
+    const std::string bytes = file.RetrieveBytes(unit, 0, std::min<uint64_t>(unit.length, kListedTitleBytes));
+    std::u16string title = splitter.PageTitle(DecodePageBytes(bytes, file.GetLcid()));
+    if (title.empty()) title = path.substr(path.rfind(u'/') + 1);
+    pages.push_back({builder.ListTopic(title, path), unit});
+  }
+  return pages;
+}
+
+}  // namespace
+
+std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgress& progress) {
+  if (!file.IsOpen()) return std::nullopt;
+  const PageWordSplitter splitter(file.GetLcid());
+  OwnIndexBuilder builder;
+  TopicTableUnits units;
+  const bool tables = ResolveTopicTables(file, units);
+  const uint64_t tableTopics = tables ? std::min<uint64_t>(units.topics.length / kTopicEntryBytes, kMostTopics) : 0;
+  std::vector<TopicPage> pages = tables ? TablePages(file, units, tableTopics) : ListedPages(file, splitter, builder);
+  if (pages.empty()) return std::nullopt;
+  const uint64_t topicCount = tables ? tableTopics : pages.size();
   // In storage order, each frame of the compressed section is decoded once.
   std::stable_sort(pages.begin(), pages.end(), [](const TopicPage& a, const TopicPage& b) {
     return a.page.space != b.page.space ? a.page.space < b.page.space : a.page.start < b.page.start;
@@ -58,8 +106,6 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
                                    a.page.length == b.page.length;
                           }),
               pages.end());
-  const PageWordSplitter splitter(file.GetLcid());
-  OwnIndexBuilder builder;
   const auto total = static_cast<uint32_t>(pages.size());
   for (uint32_t done = 0; done < total; ++done) {
     const chmUnitInfo& page = pages[done].page;

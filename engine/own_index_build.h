@@ -14,5 +14,6 @@ class CHMFile;
 // Called now and then with the topics done and the topics in all.
 using OwnIndexProgress = std::function<void(uint32_t done, uint32_t total)>;
 
-// Nothing when the file has no topic table.
+// Every topic of the file's topic table; for a file without one, every page it
+// holds, listed in the index. Nothing when it has no pages.
 std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgress& progress = {});

@@ -59,12 +59,20 @@ bool CHMParser::SearchOwnIndex(const CHMFile& file, const CSQKeywordInfoArr& key
     filesBeingIndexed.push_back(file.GetChmPath());
     return true;
   }
-  if (index == nullptr || !ResolveTopicTables(file, units)) return false;
-  TopicTables tables(file, units, keptTables);
-  if (onFirstTopic) tables.OnFirstTopic(onFirstTopic);
+  if (index == nullptr) return false;
+  // An index over a file without topic tables lists its topics itself.
+  std::optional<TopicTables> tables;
+  if (!index->ListsTopics()) {
+    if (!ResolveTopicTables(file, units)) return false;
+    tables.emplace(file, units, keptTables);
+    if (onFirstTopic) tables->OnFirstTopic(onFirstTopic);
+  } else if (onFirstTopic) {
+    onFirstTopic();
+  }
   const int32_t count = keywords.GetCount();
   for (int32_t i = 0; i < count; ++i) {
-    index->Search(IndexKeyword(keywords.GetWord(i), *charFolder), searchFlags, tables, topics, {i, count});
+    index->Search(IndexKeyword(keywords.GetWord(i), *charFolder), searchFlags, tables ? &*tables : nullptr, topics,
+                  {i, count});
   }
   return true;
 }

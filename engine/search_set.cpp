@@ -9,7 +9,6 @@
 #include "engine/access_lock.h"
 #include "engine/chm_parser.h"
 
-#include "chm/topic_tables.h"
 #include "engine/file_facts_cache.h"
 #include "engine/msits_url.h"
 #include "platform/file_identity.h"
@@ -130,8 +129,6 @@ void CHMParser::NoteWhatOpened(const std::u16string& path, const CHMFile* file) 
   if (searchSet.empty() || searchSet.back().chmPath != path) return;
   searchSet.back().opened = file != nullptr;
   searchSet.back().hasFullTextIndex = file != nullptr && HasFullTextIndex(*file);
-  TopicTableUnits units;
-  searchSet.back().hasTopicTables = file != nullptr && ResolveTopicTables(*file, units);
 }
 
 // `names` receives the file-system path each merge entry leads to, as the shared

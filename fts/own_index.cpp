@@ -125,14 +125,23 @@ std::optional<OwnIndex> OwnIndex::FromBytes(std::shared_ptr<const Bytes> bytes) 
   index.identity_.size = static_cast<off_t>(U64(header + 48));
   index.identity_.modifiedNanoseconds = static_cast<int64_t>(U64(header + 56));
   index.identity_.changedNanoseconds = static_cast<int64_t>(U64(header + 64));
+  index.listedTopics_ = U32(header + 72);
+  index.listTextUnits_ = U32(header + 76);
   const uint64_t expected = uint64_t{kHeaderBytes} + uint64_t{index.wordCount_} * kWordRecordBytes +
-                            uint64_t{index.textUnits_} * 2 + index.blobBytes_;
+                            uint64_t{index.textUnits_} * 2 + index.blobBytes_ + uint64_t{index.listedTopics_} * 8 +
+                            uint64_t{index.listTextUnits_} * 2;
   if (index.blobBytes_ > view.size() || expected != view.size()) return std::nullopt;
   if (U64(header + kChecksumAt) != OwnIndexChecksum(view)) return std::nullopt;
   index.words_ = view.data() + kHeaderBytes;
   // The text is 2-byte aligned: the header and word records are of even length.
   index.text_ = reinterpret_cast<const char16_t*>(index.words_ + size_t{index.wordCount_} * kWordRecordBytes);
   index.blobs_ = reinterpret_cast<const uint8_t*>(index.text_ + index.textUnits_);
+  index.listRecords_ = index.blobs_ + index.blobBytes_;
+  index.listText_ = index.listRecords_ + size_t{index.listedTopics_} * 8;
+  for (uint32_t topic = 0; topic < index.listedTopics_; ++topic) {
+    const uint8_t* record = index.listRecords_ + size_t{topic} * 8;
+    if (uint64_t{U32(record)} + U16(record + 4) + U16(record + 6) > index.listTextUnits_) return std::nullopt;
+  }
   // Lookups search the words by their order and read each blob up to the next one:
   // both must hold for every word.
   uint32_t previousBlob = 0;
@@ -162,6 +171,20 @@ std::u16string_view OwnIndex::TextOf(uint32_t word) const {
 }
 
 std::u16string OwnIndex::WordText(uint32_t word) const { return std::u16string(TextOf(word)); }
+
+bool OwnIndex::ListedTopic(uint32_t topic, std::u16string& title, std::u16string& path) const {
+  if (topic >= listedTopics_) return false;
+  const uint8_t* record = listRecords_ + size_t{topic} * 8;
+  // The list follows the blobs, whose length is odd as often as not: its units are
+  // read byte by byte.
+  const auto read = [this](uint32_t from, uint16_t units, std::u16string& into) {
+    into.resize(units);
+    for (uint16_t i = 0; i < units; ++i) into[i] = static_cast<char16_t>(U16(listText_ + (size_t{from} + i) * 2));
+  };
+  read(U32(record), U16(record + 4), title);
+  read(U32(record) + U16(record + 4), U16(record + 6), path);
+  return true;
+}
 
 bool OwnIndex::IsTitleWord(uint32_t word) const { return WordRecord(word)[6] != 0; }
 
@@ -223,34 +246,56 @@ std::vector<uint32_t> OwnIndex::Matches(const std::u16string& keyword, uint32_t 
   return matches;
 }
 
-bool OwnIndex::Search(const std::u16string& keyword, uint32_t searchFlags, TopicTables& tables,
+bool OwnIndex::Search(const std::u16string& keyword, uint32_t searchFlags, TopicTables* tables,
                       CSRTopicInfoArr& topicSet, KeywordSlot slot) const {
+  if (!ListsTopics() && tables == nullptr) return false;
   const std::vector<uint32_t> matches = Matches(keyword, searchFlags);
   std::vector<TopicPositions> topics;
   std::vector<uint16_t> deltas;
   ResolvedTopic read;
-  const bool handOver = !tables.KeepsTopics();
+  const bool handOver = tables == nullptr || !tables->KeepsTopics();
+  std::u16string listedTitle;
+  std::u16string listedPath;
   for (const uint32_t word : matches) {
     const bool title = IsTitleWord(word);
     // A blob that fails to decode costs only the topics after the damage.
     TopicsOf(word, topics);
-    if (topics.size() >= kTopicsForWholeTables) tables.ReadAllPieces();
+    if (!ListsTopics() && topics.size() >= kTopicsForWholeTables) tables->ReadAllPieces();
     for (const TopicPositions& entry : topics) {
       Deltas(entry.positions, deltas);
+      if (ListsTopics()) {
+        if (topicSet.RecordKnownTopic(entry.topic, slot.index, slot.count, title, deltas)) continue;
+        if (!ListedTopic(entry.topic, listedTitle, listedPath)) continue;
+        topicSet.RecordKeywordOccurrences(entry.topic, std::move(listedTitle), std::move(listedPath), slot.index,
+                                          slot.count, title, deltas);
+        continue;
+      }
       if (handOver) {
         if (topicSet.RecordKnownTopic(entry.topic, slot.index, slot.count, title, deltas)) continue;
-        if (!tables.ReadOnce(entry.topic, read)) continue;
+        if (!tables->ReadOnce(entry.topic, read)) continue;
         topicSet.RecordKeywordOccurrences(entry.topic, std::move(read.title), std::move(read.path), slot.index,
                                           slot.count, title, deltas);
         continue;
       }
-      const ResolvedTopic* resolved = tables.Resolve(entry.topic);
+      const ResolvedTopic* resolved = tables->Resolve(entry.topic);
       if (resolved == nullptr) continue;
       topicSet.RecordKeywordOccurrences(entry.topic, resolved->title, resolved->path, slot.index, slot.count, title,
                                         deltas);
     }
   }
   return !matches.empty();
+}
+
+uint32_t OwnIndexBuilder::ListTopic(const std::u16string& title, const std::u16string& path) {
+  const auto units = [](const std::u16string& text) {
+    return static_cast<uint16_t>(std::min<size_t>(text.size(), std::numeric_limits<uint16_t>::max()));
+  };
+  PutU32(listRecords_, static_cast<uint32_t>(listText_.size() / 2));
+  PutU16(listRecords_, units(title));
+  PutU16(listRecords_, units(path));
+  for (size_t i = 0; i < units(title); ++i) PutU16(listText_, static_cast<uint16_t>(title[i]));
+  for (size_t i = 0; i < units(path); ++i) PutU16(listText_, static_cast<uint16_t>(path[i]));
+  return listedTopics_++;
 }
 
 void OwnIndexBuilder::AddTopic(uint32_t topic, const std::vector<std::u16string>& titleWords,
@@ -327,11 +372,15 @@ std::optional<OwnIndex> OwnIndexBuilder::Finish(uint32_t topicTotal, const platf
   PutU64(bytes, static_cast<uint64_t>(identity.size));
   PutU64(bytes, static_cast<uint64_t>(identity.modifiedNanoseconds));
   PutU64(bytes, static_cast<uint64_t>(identity.changedNanoseconds));
+  PutU32(bytes, listedTopics_);
+  PutU32(bytes, static_cast<uint32_t>(listText_.size() / 2));
   bytes.resize(kChecksumAt, '\0');
   PutU64(bytes, 0);
   bytes += records;
   bytes += text;
   bytes += blobs;
+  bytes += listRecords_;
+  bytes += listText_;
   keys_.clear();
   collected_.clear();
   bodyIds_.clear();
@@ -339,5 +388,8 @@ std::optional<OwnIndex> OwnIndexBuilder::Finish(uint32_t topicTotal, const platf
   const uint64_t checksum =
       OwnIndexChecksum({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   for (size_t i = 0; i < 8; ++i) bytes[kChecksumAt + i] = static_cast<char>((checksum >> (8 * i)) & 0xFF);
+  listRecords_.clear();
+  listText_.clear();
+  listedTopics_ = 0;
   return OwnIndex::FromBytes(std::make_shared<StringBytes>(std::move(bytes)));
 }

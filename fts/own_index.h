@@ -19,7 +19,12 @@
 //   text: the words' UTF-16 units;
 //   blobs: per word, per topic: the topic number's distance from the one before,
 //     the number of positions, each position's distance from the one before, all as
-//     7-bit variable-length integers.
+//     7-bit variable-length integers;
+//   listed topics, for a file without a topic table of its own (files compiled
+//     without full-text search have none): per topic 8 bytes, where its title starts
+//     in the list's text and how long its title and its path are; then that text,
+//     title and path after each other (UTF-16 units). Topic numbers are then places
+//     in this list.
 //
 // Bytes from a cache file are untrusted: FromBytes checks every count and offset
 // against the block and the checksum before anything is used, and the blobs are
@@ -46,7 +51,7 @@ class OwnIndex {
  public:
   // Also counts changes of how pages are split into words: an index kept by an
   // earlier version is then built again.
-  static constexpr uint32_t kFormatVersion = 2;
+  static constexpr uint32_t kFormatVersion = 3;
   static constexpr size_t kHeaderBytes = 104;
 
   // The block an index is read from; it must not change while an index uses it.
@@ -61,8 +66,9 @@ class OwnIndex {
 
   // Adds every topic of every word that `keyword` (folded as the search folds it)
   // matches under `searchFlags` (SEARCH_* bits) to `topicSet`, titles and paths from
-  // `tables`. False when no word matched.
-  bool Search(const std::u16string& keyword, uint32_t searchFlags, TopicTables& tables, CSRTopicInfoArr& topicSet,
+  // `tables` (the file's topic tables; null for an index that lists its topics).
+  // False when no word matched.
+  bool Search(const std::u16string& keyword, uint32_t searchFlags, TopicTables* tables, CSRTopicInfoArr& topicSet,
               KeywordSlot slot) const;
 
   // The words `keyword` matches, by their place in the word table.
@@ -80,6 +86,10 @@ class OwnIndex {
 
   // How many topics of the topic table the index was built from.
   uint32_t TopicTotal() const { return topicTotal_; }
+  // Whether the index lists its topics itself (the file has no topic table), and
+  // the title and path of one of them (false when it lists no such topic).
+  bool ListsTopics() const { return listedTopics_ > 0; }
+  bool ListedTopic(uint32_t topic, std::u16string& title, std::u16string& path) const;
   // The CHM file it was built from.
   const platform::FileIdentity& Identity() const { return identity_; }
   std::span<const uint8_t> Serialized() const { return bytes_->View(); }
@@ -96,6 +106,10 @@ class OwnIndex {
   const char16_t* text_ = nullptr;
   const uint8_t* blobs_ = nullptr;
   uint64_t blobBytes_ = 0;
+  const uint8_t* listRecords_ = nullptr;
+  const uint8_t* listText_ = nullptr;
+  uint32_t listedTopics_ = 0;
+  uint32_t listTextUnits_ = 0;
   uint32_t wordCount_ = 0;
   uint32_t textUnits_ = 0;
   uint32_t topicTotal_ = 0;
@@ -112,9 +126,12 @@ class OwnIndexBuilder {
   // any order, each once.
   void AddTopic(uint32_t topic, const std::vector<std::u16string>& titleWords,
                 const std::vector<std::u16string>& bodyWords);
+  // For a file without a topic table: the next topic's title and path, in the
+  // index's own list; returns its number, for AddTopic.
+  uint32_t ListTopic(const std::u16string& title, const std::u16string& path);
   // The index of the topics added, built from the file `identity` names, whose
-  // topic table holds `topicTotal` topics; nothing when it outgrows the format (4 Gi
-  // UTF-16 units of words).
+  // topic table holds `topicTotal` topics (those listed, when any were); nothing
+  // when it outgrows the format (4 Gi UTF-16 units of words).
   std::optional<OwnIndex> Finish(uint32_t topicTotal, const platform::FileIdentity& identity);
 
  private:
@@ -127,6 +144,9 @@ class OwnIndexBuilder {
 
   std::vector<std::pair<std::u16string, bool>> keys_;
   std::vector<Collected> collected_;
+  std::string listRecords_;
+  std::string listText_;
+  uint32_t listedTopics_ = 0;
   std::unordered_map<std::u16string, uint32_t> bodyIds_;
   std::unordered_map<std::u16string, uint32_t> titleIds_;
 };

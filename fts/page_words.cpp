@@ -181,6 +181,20 @@ PageWords PageWordSplitter::Split(std::u16string_view html) const {
   return words;
 }
 
+std::u16string PageWordSplitter::PageTitle(std::u16string_view html) const {
+  const size_t open = FindNoCase(html, u"<title", 0);
+  if (open == npos) return {};
+  const size_t gt = html.find(u'>', open);
+  if (gt == npos) return {};
+  const size_t close = FindNoCase(html, u"</title", gt);
+  std::u16string title = platform::DecodeHtmlEntities(html.substr(gt + 1, (close == npos ? html.size() : close) - gt - 1));
+  for (char16_t& c : title) {
+    if (platform::IsWhiteSpace(c)) c = u' ';
+  }
+  platform::CollapseSpaces(title);
+  return platform::Trim(title);
+}
+
 void PageWordSplitter::SplitText(std::u16string_view text, std::vector<std::u16string>& words) const {
   const auto add = [&](std::u16string_view raw) {
     // Folding may turn a character into a space: what it separates are words.

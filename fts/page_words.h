@@ -27,6 +27,9 @@ class PageWordSplitter {
 
   // The words of the page `html` (decoded text).
   PageWords Split(std::u16string_view html) const;
+  // The text of the page's <title>, entities decoded and spaces collapsed; empty
+  // when it has none.
+  std::u16string PageTitle(std::u16string_view html) const;
   // The words of plain text, appended to `words`.
   void SplitText(std::u16string_view text, std::vector<std::u16string>& words) const;
 

@@ -81,31 +81,46 @@ TEST_F(ToolUnusableInput, EveryCommandNamesTheFileAndTheReason) {
   }
 }
 
-TEST_F(ToolUnusableInput, FileWithoutIndexCannotBeSearched) {
+// A file compiled without full-text search is searched through an index built
+// from its pages; only its built-in index, asked for or looked up, is missing.
+TEST_F(ToolUnusableInput, FileWithoutIndexIsSearchedThroughItsPages) {
   const std::string bare = PathOf("bare.chm");
-  for (const char* command : {"search", "lookup"}) {
-    const auto result = RunProgram(CHMSEARCH_TOOL, CommandOn(command, bare));
-    EXPECT_EQ(result.exitStatus, 2) << command;
-    EXPECT_EQ(result.err, "chmsearch: " + bare + ": no full-text index\n") << command;
+  const auto search = RunProgram(CHMSEARCH_TOOL, CommandOn("search", bare));
+  EXPECT_EQ(search.exitStatus, 0) << search.err;
+  EXPECT_NE(search.out.find("Intro bare"), std::string::npos) << search.out;
+  for (const auto& command : {std::vector<std::string>{"lookup", bare, "introduction"},
+                              std::vector<std::string>{"search", "--index", "built-in", bare, "introduction"}}) {
+    const auto result = RunProgram(CHMSEARCH_TOOL, command);
+    EXPECT_EQ(result.exitStatus, 2) << command[0];
+    EXPECT_EQ(result.err, "chmsearch: " + bare + ": no full-text index\n") << command[0];
     EXPECT_EQ(result.out, "");
   }
-  // Describing the file still works; info says what a search would meet.
+  // Describing the file still works; info says which index a search goes through.
   const auto info = RunProgram(CHMSEARCH_TOOL, {"info", bare});
   EXPECT_EQ(info.exitStatus, 0);
-  EXPECT_NE(info.err.find("warning: " + bare + ": no full-text index"), std::string::npos) << info.err;
+  EXPECT_NE(info.out.find("[own index: missing]"), std::string::npos) << info.out;
   EXPECT_EQ(RunProgram(CHMSEARCH_TOOL, {"title", bare}).out, "Help bare\n");
 }
 
-TEST_F(ToolUnusableInput, SearchWarnsAboutEachFileWithoutIndex) {
-  const auto result = RunProgram(CHMSEARCH_TOOL, CommandOn("search", PathOf("mixed.chm")));
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(result.err, "chmsearch: warning: " + PathOf("bare.chm") +
-                            ": no full-text index; its topics are not searched\n");
-  EXPECT_NE(result.out.find("Intro mixed"), std::string::npos) << result.out;
+TEST_F(ToolUnusableInput, OnlyTheBuiltInIndexAskedForLeavesFilesOut) {
+  const auto both = RunProgram(CHMSEARCH_TOOL, CommandOn("search", PathOf("mixed.chm")));
+  EXPECT_EQ(both.exitStatus, 0) << both.err;
+  EXPECT_EQ(both.err, "");
+  EXPECT_NE(both.out.find("Intro mixed"), std::string::npos) << both.out;
+  EXPECT_NE(both.out.find("Intro bare"), std::string::npos) << both.out;
+  const auto builtIn =
+      RunProgram(CHMSEARCH_TOOL, {"search", "--index", "built-in", PathOf("mixed.chm"), "introduction"});
+  EXPECT_EQ(builtIn.exitStatus, 0) << builtIn.err;
+  EXPECT_EQ(builtIn.err, "chmsearch: warning: " + PathOf("bare.chm") +
+                             ": no full-text index; its topics are not searched\n");
+  EXPECT_NE(builtIn.out.find("Intro mixed"), std::string::npos) << builtIn.out;
 }
 
-TEST_F(ToolUnusableInput, SearchRefusesAHelpSetWithoutAnyIndex) {
-  const auto result = RunProgram(CHMSEARCH_TOOL, CommandOn("search", PathOf("allbare.chm")));
+TEST_F(ToolUnusableInput, TheBuiltInIndexAskedForRefusesAHelpSetWithoutAny) {
+  const auto found = RunProgram(CHMSEARCH_TOOL, CommandOn("search", PathOf("allbare.chm")));
+  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  const auto result =
+      RunProgram(CHMSEARCH_TOOL, {"search", "--index", "built-in", PathOf("allbare.chm"), "introduction"});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err, "chmsearch: " + PathOf("allbare.chm") + ": no full-text index\nchmsearch: " +
                             PathOf("bare.chm") + ": no full-text index\n");

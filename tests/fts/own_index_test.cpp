@@ -109,7 +109,7 @@ TEST(OwnIndex, FindsWhatTheBuiltInIndexFinds) {
       IndexSearch(file).SearchIndex(Utf8ToUtf16(word), builtIn, 0, 1, flags);
       CSRTopicInfoArr ours;
       TopicTables tables(file, units);
-      own->Search(Utf8ToUtf16(word), flags, tables, ours, {0, 1});
+      own->Search(Utf8ToUtf16(word), flags, &tables, ours, {0, 1});
       EXPECT_EQ(Paths(ours), Paths(builtIn)) << word << " flags " << flags;
     }
   }
