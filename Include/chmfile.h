@@ -114,7 +114,8 @@ class CHMFile {
   // saved as UTF-8 stand in files whose strings are in the code page.
   std::u16string DecodePageText(std::string_view bytes) const;
   // Whether the string table was found to be in the file's code page, not UTF-8.
-  bool StringsInCodePage() const { return stringEncoding == StringEncoding::kCodePage; }
+  // Learnt on the first need, not at open: most files' strings are all ASCII.
+  bool StringsInCodePage() const { return StringsEncoding() == StringEncoding::kCodePage; }
 
   // Table of contents (sitemap) reads.
   bool GetMergedFiles(std::vector<std::u16string>& fileNames,
@@ -174,8 +175,10 @@ class CHMFile {
   bool ReadMergeSitemap(std::vector<std::u16string>& values, const std::u16string& sitemapPath,
                         std::optional<int32_t>* topicCount) const;
   bool ReadWindowsInfo(RawMetadata& raw) const;
-  // Settles stringEncoding from the string table's first strings.
-  void LearnStringEncoding();
+  enum class StringEncoding { kUnknown, kUtf8, kCodePage };
+  // How the string table's strings are encoded, from its first strings; learnt on
+  // the first call.
+  StringEncoding StringsEncoding() const;
   bool ReadSystemInfo(RawMetadata& raw);
 
   chmFile* _chmFile = nullptr;
@@ -189,8 +192,7 @@ class CHMFile {
   std::u16string title;
   uint32_t lcid = 1033;
   // kUtf8: most of the string table's strings beyond ASCII are well-formed UTF-8.
-  enum class StringEncoding { kUnknown, kUtf8, kCodePage };
-  StringEncoding stringEncoding = StringEncoding::kUnknown;
+  mutable std::optional<StringEncoding> stringEncoding;
   // The version whose container was checked.
   platform::FileIdentity checkedIdentity;
   ChmContainerFacts containerFacts;

@@ -38,7 +38,6 @@ bool CHMFile::ReadMetadata() {
   const bool system = ReadSystemInfo(raw);
   // Strings are decoded only now: the language that picks their code page comes
   // from the system records, read last.
-  LearnStringEncoding();
   title = DecodeText(raw.title);
   defaultTopic = DecodeText(raw.defaultTopic);
   contentsFile = DecodeText(raw.contentsFile);
@@ -46,10 +45,11 @@ bool CHMFile::ReadMetadata() {
   return windows || system;
 }
 
-void CHMFile::LearnStringEncoding() {
+CHMFile::StringEncoding CHMFile::StringsEncoding() const {
+  if (stringEncoding) return *stringEncoding;
   stringEncoding = StringEncoding::kUnknown;
   chmUnitInfo strings{};
-  if (!ResolveObject(std::string("/#STRINGS"), strings)) return;
+  if (!ResolveObject(std::string("/#STRINGS"), strings)) return *stringEncoding;
   std::string sample = RetrieveBytes(strings, 0, kStringEncodingSampleBytes);
   // Whole strings only: a character cut at the sample's end is no sign of a code page.
   if (sample.size() == kStringEncodingSampleBytes) {
@@ -65,8 +65,8 @@ void CHMFile::LearnStringEncoding() {
     if (platform::HasNonAscii(text)) ++(platform::IsValidUtf8(text) ? utf8 : other);
     start = end + 1;
   }
-  if (utf8 == 0 && other == 0) return;
-  stringEncoding = other > utf8 ? StringEncoding::kCodePage : StringEncoding::kUtf8;
+  if (utf8 != 0 || other != 0) stringEncoding = other > utf8 ? StringEncoding::kCodePage : StringEncoding::kUtf8;
+  return *stringEncoding;
 }
 
 bool CHMFile::ReadWindowsInfo(RawMetadata& raw) const {

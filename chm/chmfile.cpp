@@ -111,7 +111,7 @@ void CHMFile::Close() {
   contentsFile.clear();
   indexFile.clear();
   title.clear();
-  stringEncoding = StringEncoding::kUnknown;
+  stringEncoding.reset();
 }
 
 void CHMFile::EnumerateObjects(CHM_ENUMERATOR callback, void* context) const {
@@ -233,6 +233,8 @@ std::u16string CHMFile::DecodeTableText(std::string_view bytes) const {
   // chance. Where most are UTF-8, the few that are not are the compiler's own, in
   // the code page (some compilers write the file's title so beside page titles
   // taken from UTF-8 pages): each string tells by itself.
-  if (stringEncoding == StringEncoding::kCodePage) return platform::DecodeCodePage(bytes, platform::CodePageForLcid(lcid));
+  if (StringsEncoding() == StringEncoding::kCodePage) {
+    return platform::DecodeCodePage(bytes, platform::CodePageForLcid(lcid));
+  }
   return platform::DecodeChmText(bytes, lcid);
 }

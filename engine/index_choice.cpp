@@ -37,21 +37,22 @@ bool IsTellingWord(const std::u16string& word) {
 // Words beyond ASCII come first: they are what a compiler that misread the pages'
 // encoding gets wrong, while it indexes their ASCII words rightly.
 std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUnits& units) {
-  TopicTables tables(file, units);
   const PageWordSplitter splitter(file.GetLcid());
   std::vector<std::u16string> beyondAscii;
   std::vector<std::u16string> ascii;
   std::unordered_set<std::u16string> seen;
   size_t pages = 0;
-  ResolvedTopic topic;
+  std::u16string title;
+  std::u16string path;
   const uint64_t topicCount = units.topics.length / 16;
   for (uint64_t t = 0; t < std::min(topicCount, kTopicsTried) && pages < kPagesSampled; ++t) {
-    if (beyondAscii.size() >= kWordsSampled || (pages > 0 && beyondAscii.empty() && ascii.size() >= kWordsSampled)) {
-      break;
-    }
-    if (!tables.ReadOnce(t, topic)) continue;
+    // A page of words in ASCII alone says the pages are: their words read alike in
+    // every encoding, and a compiler gets them right.
+    if (beyondAscii.size() >= kWordsSampled || (pages > 0 && beyondAscii.empty())) break;
+    // A topic resolved alone reads a few bytes of each table, not a piece of it.
+    if (!ResolveTopic(file, units, t, title, path)) continue;
     chmUnitInfo page{};
-    if (!CHMIntruder::FindPage(file, topic.path.substr(0, topic.path.find(u'#')), page)) continue;
+    if (!CHMIntruder::FindPage(file, path.substr(0, path.find(u'#')), page)) continue;
     const PageWords words = splitter.Split(DecodePageBytes(file.RetrieveBytes(page, 0, kSampleBytes), file.GetLcid()));
     bool any = false;
     for (const std::u16string& word : words.body) {
@@ -82,9 +83,12 @@ IndexChoice ChooseIndex(const CHMFile& file, IndexMode mode) {
   // index lists the file's pages.
   if (!file.ResolveObject(std::string(kFullTextIndexPath), index) || !tables) return {true, "missing"};
   const std::vector<std::u16string> sample = SampleWords(file, units);
-  // Pages without words to judge by say nothing against the index.
-  if (sample.empty()) return {false, "sound"};
   IndexSearch search(file);
+  // Pages without words beyond ASCII cannot show an encoding misread: an index
+  // holding words at all describes them.
+  if (std::none_of(sample.begin(), sample.end(), IsBeyondAscii)) {
+    return search.HoldsAnyWord() || sample.empty() ? IndexChoice{false, "sound"} : IndexChoice{true, "empty"};
+  }
   size_t held = 0;
   size_t missed = 0;
   for (const std::u16string& word : sample) {

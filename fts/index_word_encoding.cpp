@@ -1,5 +1,7 @@
 #include "fts/index_word_encoding.h"
 
+#include "chmfile.h"
+
 #include "fts/word_tree_node.h"
 #include "platform/code_page.h"
 #include "platform/wide_string.h"
@@ -11,6 +13,10 @@ void IndexWordEncoding::Learn(const WordTreeNode& node) {
   bool anyNonAscii = false;
   while (words.NextWord(word)) {
     if (!platform::HasNonAscii(word.bytes())) continue;
+    if (file_ != nullptr && file_->StringsInCodePage()) {
+      state_ = State::kCodePage;
+      return;
+    }
     anyNonAscii = true;
     if (!platform::IsValidUtf8(word.bytes())) {
       state_ = State::kCodePage;

@@ -12,17 +12,18 @@
 #include <string>
 #include <string_view>
 
+class CHMFile;
 class WordTreeNode;
 
 class IndexWordEncoding {
  public:
-  explicit IndexWordEncoding(unsigned codePage) : codePage_(codePage) {}
+  // With `file`, whose string table is in its code page, words beyond ASCII are in
+  // the code page too: a node of a few short words might happen to be well-formed
+  // UTF-8.
+  explicit IndexWordEncoding(unsigned codePage, const CHMFile* file = nullptr) : codePage_(codePage), file_(file) {}
 
   // Settles the encoding from the node's words, unless it is settled already.
   void Learn(const WordTreeNode& node);
-  // Settles on the code page: for a file whose strings are in it, where a node
-  // of a few short words might happen to be well-formed UTF-8.
-  void SettleOnCodePage() { state_ = State::kCodePage; }
 
   bool IsSettled() const { return state_ != State::kUnknown; }
   bool IsUtf8() const { return state_ == State::kUtf8; }
@@ -41,6 +42,7 @@ class IndexWordEncoding {
   enum class State { kUnknown, kCodePage, kUtf8 };
 
   unsigned codePage_;
+  const CHMFile* file_;
   State state_ = State::kUnknown;
   std::u16string text_;
 };

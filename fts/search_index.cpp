@@ -38,8 +38,7 @@ bool IndexSearch::SearchIndex(const std::u16string& keyword, CSRTopicInfoArr& to
   if (!ParseIndexHeader(file_->RetrieveBytes(index_, 0, FtsIndexHeader::kSize), header)) return false;
   // The matcher encodes the keyword once for this file: in the code page of the
   // file's language, and as UTF-8 in case the index turns out to be UTF-8.
-  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
-  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
+  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()), file_);
   LeafWordMatcher matcher(keyword, searchFlags, encoding);
   const uint32_t leaf = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
   if (leaf == 0) return false;
@@ -53,8 +52,7 @@ bool IndexSearch::HoldsWord(const std::u16string& keyword) {
   if (!ParseIndexHeader(file_->RetrieveBytes(index_, 0, FtsIndexHeader::kSize), header) || header.nodeLength == 0) {
     return false;
   }
-  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
-  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
+  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()), file_);
   LeafWordMatcher matcher(keyword, 0, encoding);
   uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
   // A whole word's entries stand together, at most across the boundary of two
@@ -87,8 +85,7 @@ bool IndexSearch::HoldsAnyWord() {
   if (!ParseIndexHeader(file_->RetrieveBytes(index_, 0, FtsIndexHeader::kSize), header) || header.nodeLength == 0) {
     return false;
   }
-  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()));
-  if (file_->StringsInCodePage()) encoding.SettleOnCodePage();
+  IndexWordEncoding encoding(platform::CodePageForLcid(file_->GetLcid()), file_);
   // Any leaf the descent reaches holds words unless the index holds none.
   const LeafWordMatcher matcher(u"a", 0, encoding);
   const uint32_t offset = FindLeafNode(*file_, index_, header, matcher.DescentWord(), encoding);
