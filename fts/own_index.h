@@ -51,7 +51,7 @@ class OwnIndex {
  public:
   // Also counts changes of how pages are split into words: an index kept by an
   // earlier version is then built again.
-  static constexpr uint32_t kFormatVersion = 3;
+  static constexpr uint32_t kFormatVersion = 4;
   static constexpr size_t kHeaderBytes = 104;
 
   // The block an index is read from; it must not change while an index uses it.

@@ -37,6 +37,31 @@ bool IsWordCharacter(char16_t c) { return c < 0x80 ? IsAsciiLetterOrDigit(c) : !
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
+// The small letter of a capital in the Latin, Greek and Cyrillic blocks, as help
+// compilers lower a page's words before indexing them; other characters stay.
+char16_t LowerLetter(char16_t c) {
+  const auto plus = [c](int by) { return static_cast<char16_t>(c + by); };
+  if (c < 0x80) return LowerAscii(c);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return plus(32);
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? plus(1) : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? plus(1) : c;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return plus(32);
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return plus(37);
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return plus(63);
+  if (c >= 0x410 && c <= 0x42F) return plus(32);
+  if (c >= 0x400 && c <= 0x40F) return plus(80);
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) return c % 2 == 0 ? plus(1) : c;
+  return c;
+}
+
+std::u16string LowerLetters(std::u16string_view word) {
+  std::u16string lowered(word);
+  for (char16_t& c : lowered) c = LowerLetter(c);
+  return lowered;
+}
+
 // `marker` (lower case) at `at` of `text`, in any letter case.
 bool MarkerAt(std::u16string_view text, size_t at, std::u16string_view marker) {
   if (at > text.size() || text.size() - at < marker.size()) return false;
@@ -198,7 +223,7 @@ std::u16string PageWordSplitter::PageTitle(std::u16string_view html) const {
 void PageWordSplitter::SplitText(std::u16string_view text, std::vector<std::u16string>& words) const {
   const auto add = [&](std::u16string_view raw) {
     // Folding may turn a character into a space: what it separates are words.
-    const std::u16string folded = folder_.Fold(platform::ToLower(raw));
+    const std::u16string folded = folder_.Fold(LowerLetters(raw));
     size_t start = 0;
     while (start < folded.size()) {
       size_t end = start;

@@ -5,8 +5,9 @@
 // references are decoded, and the head (but for its title), scripts, styles and
 // comments are left out. A word is a run of letters and digits; in Chinese,
 // Japanese and Korean text every character beyond ASCII is a word of its own, as
-// queries are split. Words come folded as the search folds a keyword, so a lookup
-// compares them as they are.
+// queries are split. Words come lowered (capitals of the Latin, Greek and Cyrillic
+// blocks too, as help compilers lower them) and folded as the search folds a
+// keyword, so a lookup compares them as they are.
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<OwnIndex> index = OwnIndex::FromBytes(bytes);
   if (!index) return 0;
   std::vector<OwnIndex::TopicPositions> topics;
+  std::u16string title;
+  std::u16string path;
+  uint32_t listed = 0;
+  while (index->ListedTopic(listed, title, path)) ++listed;
   for (uint32_t word = 0; word < index->WordCount(); ++word) {
     const std::u16string text = index->WordText(word);
     index->TopicsOf(word, topics);
