@@ -41,10 +41,22 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-// The forms every other one (nothrow, aligned) falls back on or leaves to malloc
-// and free as these do.
+// The plain and the nothrow forms, all through malloc and free: a sanitizer's
+// runtime brings forms of its own, and a block from one of its forms freed by one
+// of these is reported as a mismatch. The aligned forms stay the runtime's, in
+// pairs.
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
