@@ -202,9 +202,11 @@ class DamagedFilesTest : public testing::Test {
   // Runs the tool's commands on one variant; empty when all exited normally.
   std::string Try(const Variant& variant, const fs::path& file) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << variant.Bytes();
+    // Each variant is another file: indexes built from its pages would fill the
+    // cache folder with thousands of them.
     const std::vector<std::vector<std::string>> commands = {
-        {"search", file.string(), "the", "print", "help"},
-        {"search", "--prefix", "--titles-only", file.string(), "a"},
+        {"search", "--no-cache", file.string(), "the", "print", "help"},
+        {"search", "--no-cache", "--prefix", "--titles-only", file.string(), "a"},
         {"info", file.string()},
     };
     for (const auto& command : commands) {
