@@ -157,7 +157,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 }  // namespace
 
 PageWordSplitter::PageWordSplitter(uint32_t languageId)
-    : languageId_(languageId), eachCharacterAWord_(CCharFolder::IsUnfoldedLanguage(languageId)), folder_(languageId) {}
+    : eachCharacterAWord_(CCharFolder::IsUnfoldedLanguage(languageId)), folder_(languageId) {}
 
 PageWords PageWordSplitter::Split(std::u16string_view html) const {
   std::u16string text;

@@ -35,7 +35,6 @@ class PageWordSplitter {
   void SplitText(std::u16string_view text, std::vector<std::u16string>& words) const;
 
  private:
-  uint32_t languageId_;
   bool eachCharacterAWord_;
   CCharFolder folder_;
 };
