@@ -44,7 +44,7 @@ class BodyLineReader {
           at = stop + 1;
           continue;
         }
-        if (EndsBody(stop)) return BodyLinesResult::kCollected;
+        if (EndsBody(stop)) return Collected();
         inTag = false;
         at = keptFrom = stop + 1;
         continue;
@@ -59,7 +59,11 @@ class BodyLineReader {
           at = stop + 1;
           break;
         case u'>':
-          if (EndsBody(stop)) return BodyLinesResult::kCollected;
+          // A "/body>" outside a tag is text of the body's last line, its ">" too.
+          if (EndsBody(stop)) {
+            Keep(stop, stop + 1);
+            return Collected();
+          }
           // Kept text, with what follows it.
           keptFrom = stop;
           at = stop + 1;
@@ -95,6 +99,13 @@ class BodyLineReader {
   size_t LinesLength() const { return lineStart_; }
 
  private:
+  // The body's end ends its last line too: the text after the last line feed is a
+  // line like the others.
+  BodyLinesResult Collected() {
+    EndLine();
+    return BodyLinesResult::kCollected;
+  }
+
   enum class Deletion { kDeleted, kKept, kUnsure };
 
   // The first index at or after `at` whose bit `stops` (tagStops_ or textStops_,

@@ -40,11 +40,12 @@ TEST(ExtractBodyText, ReducesPagesToBodyLines) {
        "two spaces\nTabbed line\n"},
       // Lines of one or two characters are separators, not text.
       {"<html><body>\n|\n\xC2\xA9\nab\nabc\n</body>", true, "abc\n"},
-      // Every kept line ends with a line feed; the text after the last one is dropped.
-      {"<html><body>\nFirst line\nSecond line\nnot a line</body>", true,
-       "First line\nSecond line\n"},
-      // The body on a single line has no line feed after it: nothing is a line.
-      {"<html><body>Hello world</body></html>", false, "<html><body>Hello world</body></html>"},
+      // Every kept line ends with a line feed; the text after the last one is a line too.
+      {"<html><body>\nFirst line\nSecond line\nlast line</body>", true,
+       "First line\nSecond line\nlast line\n"},
+      // A body on a single line, as chmcmd writes short pages, keeps its text.
+      {"<html><body>Hello world</body></html>", true, "Hello world\n"},
+      {"<html><body><p>ab</p></body></html>", false, "<html><body><p>ab</p></body></html>"},
       // "<body" opening the text, or no body at all, or no end of the body.
       {"<body>\nHello world\n</body>", false, "<body>\nHello world\n</body>"},
       {"<html>\nNo body here\n</html>", false, "<html>\nNo body here\n</html>"},

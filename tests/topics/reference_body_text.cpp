@@ -115,6 +115,12 @@ std::u16string KeepLines(std::u16string_view text) {
     }
     start = feed + 1;
   }
+  // The text after the last line feed is a line like the others.
+  const std::u16string last = Trim(text.substr(std::min(start, text.size())));
+  if (last.size() >= kShortestLine) {
+    lines += last;
+    lines += u'\n';
+  }
   return lines;
 }
 

@@ -108,13 +108,14 @@ TEST_F(CompiledTopics, SummaryIsTheLineWithTheMostKeywords) {
   EXPECT_FALSE(intruder.UsesCharCountClass());
 }
 
-TEST_F(CompiledTopics, PagesWithoutBodyLinesLeaveTheSummaryUntouched) {
+TEST_F(CompiledTopics, AMissingPageLeavesTheSummaryUntouchedAOneLineBodyGivesOne) {
   CHMIntruder intruder(W(*chmPath));
-  for (const char16_t* path : {u"single.htm", u"missing.htm"}) {
-    std::u16string summary = u"earlier";
-    intruder.GetSummary(path, {u"single"}, summary, 1033);
-    EXPECT_EQ(summary, u"earlier") << platform::Utf16ToUtf8(path);
-  }
+  std::u16string summary = u"earlier";
+  intruder.GetSummary(u"missing.htm", {u"single"}, summary, 1033);
+  EXPECT_EQ(summary, u"earlier");
+  // A body written on one line keeps its text.
+  intruder.GetSummary(u"single.htm", {u"single"}, summary, 1033);
+  EXPECT_EQ(summary, u"The whole body stands on a single line here...");
 }
 
 TEST_F(CompiledTopics, ABorrowedOpenFileGivesTheSameSummaries) {
