@@ -38,7 +38,8 @@ class BodyLineReader {
     for (;;) {
       if (inTag) {
         const size_t stop = NextStop(at, tagStops_);
-        if (stop == size) return BodyLinesResult::kNoBodyEnd;  // an unclosed tag removes the rest
+        // An unclosed tag removes the rest; without "/body>" the body runs to the end.
+        if (stop == size) return Collected();
         if (body_[stop] == u'<') {
           if (Unhandled(stop)) return BodyLinesResult::kUnhandled;
           at = stop + 1;
@@ -51,7 +52,7 @@ class BodyLineReader {
       }
       const size_t stop = NextStop(at, textStops_);
       Keep(keptFrom, stop);
-      if (stop == size) return BodyLinesResult::kNoBodyEnd;
+      if (stop == size) return Collected();
       switch (body_[stop]) {
         case u'<':
           if (Unhandled(stop)) return BodyLinesResult::kUnhandled;
@@ -191,7 +192,7 @@ class BodyLineReader {
   // before any that ends the body.
   bool EndsBody(size_t at) const {
     const size_t length = markers_.bodyEnd.size();
-    if (at < length) return false;
+    if (at + 1 < length) return false;
     const size_t begin = at + 1 - length;
     return body_[begin] == markers_.bodyEnd[0] && MarkerAt(body_, markers_.bodyEnd, begin);
   }

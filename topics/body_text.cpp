@@ -35,6 +35,8 @@ using topic_text::TagRemover;
 
 constexpr std::u16string_view kBodyStart = u"<body";
 constexpr std::u16string_view kBodyEnd = u"/body>";
+constexpr std::u16string_view kHeadEnd = u"</head";
+constexpr std::u16string_view kTitleEnd = u"</title";
 constexpr std::u16string_view kCommentOpening = u"<!--";
 constexpr std::u16string_view kScriptOpening = u"<script";
 constexpr std::u16string_view kStyleOpening = u"<style";
@@ -143,10 +145,25 @@ bool DocumentEndIn(std::u16string_view text, size_t from, size_t to) {
   return topic_text::FindMarker(stretch, CHMIntruder::kDocumentEnd, from) != std::u16string_view::npos;
 }
 
-// The stretch from the first "<body" through the end of the first "/body>" after
-// it; empty when either is missing, or when "<body" opens the text: a real page has
-// at least its "<html>" before the body. The end is looked for together with the
-// blocks before it, in one scan, until a block turns up.
+// Where the body begins: at the first "<body" (at the page's start too); in a page
+// written without one, which HTML allows, after the first "</head...>", else after
+// the first "</title...>", else at the page's start. The text's size when the tag
+// that ends the head is never closed.
+size_t BodyStartOf(std::u16string_view text) {
+  const size_t body = topic_text::FindMarker(text, kBodyStart);
+  if (body != std::u16string_view::npos) return body;
+  for (const std::u16string_view headEnd : {kHeadEnd, kTitleEnd}) {
+    const size_t at = topic_text::FindMarker(text, headEnd);
+    if (at == std::u16string_view::npos) continue;
+    const size_t close = text.find(u'>', at + headEnd.size());
+    return close == std::u16string_view::npos ? text.size() : close + 1;
+  }
+  return 0;
+}
+
+// The stretch from the body's start (BodyStartOf) through the end of the first
+// "/body>" after it, or to the text's end when none follows. The end is looked for
+// together with the blocks before it, in one scan, until a block turns up.
 //
 // No block opening can run on into "/body>": none of them holds a "/", so one that
 // begins before "/body>" ends before it too.
@@ -155,10 +172,10 @@ bool DocumentEndIn(std::u16string_view text, size_t from, size_t to) {
 // character and before the body's end; where none does, cutting the text after the
 // document's end leaves the body as it is, so the cut needs no scan of its own.
 Body BodyOf(std::u16string_view text, bool* documentEnd = nullptr) {
-  const size_t start = topic_text::FindMarker(text, kBodyStart);
-  if (start == std::u16string_view::npos || start == 0) return {};
+  const size_t start = BodyStartOf(text);
+  if (start == text.size()) return {};
   const auto documentEndIn = [&](size_t from, size_t to) { return DocumentEndIn(text, from, to); };
-  bool endSeen = documentEnd != nullptr && documentEndIn(1, start);
+  bool endSeen = documentEnd != nullptr && start > 1 && documentEndIn(1, start);
   bool blocks = false;
   size_t end = FindBodyEndOrBlock(text, start);
   for (; end < text.size(); end = FindBodyEndOrBlock(text, end + 1)) {
@@ -167,13 +184,16 @@ Body BodyOf(std::u16string_view text, bool* documentEnd = nullptr) {
       blocks = true;
       const size_t blockStart = end;
       end = topic_text::FindMarker(text, kBodyEnd, end);
-      if (documentEnd != nullptr && end != std::u16string_view::npos) endSeen = endSeen || documentEndIn(blockStart, end);
+      if (documentEnd != nullptr) {
+        endSeen = endSeen || documentEndIn(blockStart, end == std::u16string_view::npos ? text.size() : end);
+      }
       break;
     }
     endSeen = endSeen || topic_text::MarkerAt(text, CHMIntruder::kDocumentEnd, end);
   }
-  if (end == std::u16string_view::npos || end == text.size()) return {};
   if (documentEnd != nullptr) *documentEnd = endSeen;
+  // Without "/body>" after its start, the body runs to the end of the text.
+  if (end == std::u16string_view::npos || end >= text.size()) return {text.substr(start), blocks};
   return {text.substr(start, end - start + kBodyEnd.size()), blocks};
 }
 
@@ -213,11 +233,11 @@ bool LinesOf(const Body& body, std::u16string& lines) {
 // `cutAtDocumentEnd`. Most pages are read by one pass from the body's opening on;
 // the others, by the body found first and the stages.
 bool ExtractLines(std::u16string_view page, bool cutAtDocumentEnd, std::u16string& lines) {
-  const size_t start = topic_text::FindMarker(page, kBodyStart);
-  if (start == std::u16string_view::npos || start == 0) return false;
+  const size_t start = BodyStartOf(page);
+  if (start == page.size()) return false;
   // Before the body, the head: one short scan of its own. A "</html" that begins
   // in the head may end in the body.
-  if (!cutAtDocumentEnd || !DocumentEndIn(page, 1, start)) {
+  if (!cutAtDocumentEnd || start <= 1 || !DocumentEndIn(page, 1, start)) {
     std::u16string kept;
     switch (topic_text::CollectBodyLines(page.substr(start), cutAtDocumentEnd ? kPlainDocumentBody : kPlainBody,
                                          kShortestLine, kept)) {

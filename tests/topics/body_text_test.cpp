@@ -46,10 +46,16 @@ TEST(ExtractBodyText, ReducesPagesToBodyLines) {
       // A body on a single line, as chmcmd writes short pages, keeps its text.
       {"<html><body>Hello world</body></html>", true, "Hello world\n"},
       {"<html><body><p>ab</p></body></html>", false, "<html><body><p>ab</p></body></html>"},
-      // "<body" opening the text, or no body at all, or no end of the body.
-      {"<body>\nHello world\n</body>", false, "<body>\nHello world\n</body>"},
-      {"<html>\nNo body here\n</html>", false, "<html>\nNo body here\n</html>"},
-      {"<html><body>\nUnended body\n", false, "<html><body>\nUnended body\n"},
+      // "<body" opening the text starts the body there; a page written without one
+      // has its body after the head, else after the title, else from its start; a
+      // body without its end runs to the end of the page.
+      {"<body>\nHello world\n</body>", true, "Hello world\n"},
+      {"<html><head><title>Title</title></head>\n<p>After the head</p></html>", true, "After the head\n"},
+      {"<title>Title</title>\n<p>After the title</p>", true, "After the title\n"},
+      {"<html>\nNo body here\n</html>", true, "No body here\n"},
+      {"<html><body>\nUnended body\n", true, "Unended body\n"},
+      // A tag that would end the head, never closed, leaves no body.
+      {"<html><head><title>Title</title></head", false, "<html><head><title>Title</title></head"},
       // A page of nothing but markup leaves nothing.
       {"<html><body><!-- only a comment --></body>", false,
        "<html><body><!-- only a comment --></body>"},

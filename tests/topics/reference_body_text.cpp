@@ -68,13 +68,24 @@ std::u16string Trim(std::u16string_view text) {
   return std::u16string(text.substr(begin, end - begin));
 }
 
+// Step 2 with its mend: a page without "<body" has its body after the first
+// "</head...>", else after the first "</title...>", else from its start; without
+// "/body>" after the start the body runs to the end.
 bool KeepBody(std::u16string& text) {
-  const size_t start = FindMarker(text, kBodyStart);
-  if (start == std::u16string::npos || start == 0) return false;
+  size_t start = FindMarker(text, kBodyStart);
+  if (start == std::u16string::npos) {
+    start = 0;
+    for (const std::u16string_view headEnd : {std::u16string_view(u"</head"), std::u16string_view(u"</title")}) {
+      const size_t at = FindMarker(text, headEnd);
+      if (at == std::u16string::npos) continue;
+      const size_t close = text.find(u'>', at + headEnd.size());
+      start = close == std::u16string::npos ? text.size() : close + 1;
+      break;
+    }
+  }
   const size_t end = FindMarker(text, kBodyEnd, start);
-  if (end == std::u16string::npos) return false;
-  text = text.substr(start, end - start + kBodyEnd.size());
-  return true;
+  text = end == std::u16string::npos ? text.substr(start) : text.substr(start, end - start + kBodyEnd.size());
+  return !text.empty();
 }
 
 std::u16string RemoveStretches(std::u16string_view text, std::u16string_view open,
