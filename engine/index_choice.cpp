@@ -19,7 +19,7 @@ namespace {
 constexpr uint64_t kTopicsTried = 12;
 constexpr size_t kPagesSampled = 3;
 constexpr size_t kWordsSampled = 6;
-constexpr uint64_t kSampleBytes = 32 * 1024;
+constexpr uint64_t kSampleBytes = 16 * 1024;
 
 bool IsBeyondAscii(const std::u16string& word) {
   return std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= 0x80; });
@@ -46,9 +46,10 @@ std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUni
   std::u16string path;
   const uint64_t topicCount = units.topics.length / 16;
   for (uint64_t t = 0; t < std::min(topicCount, kTopicsTried) && pages < kPagesSampled; ++t) {
-    // A page of words in ASCII alone says the pages are: their words read alike in
-    // every encoding, and a compiler gets them right.
-    if (beyondAscii.size() >= kWordsSampled || (pages > 0 && beyondAscii.empty())) break;
+    // A first page in ASCII alone (a table of contents, a title page) says little of
+    // the pages after it, so up to kPagesSampled are read unless words beyond ASCII
+    // are found sooner.
+    if (beyondAscii.size() >= kWordsSampled) break;
     // A topic resolved alone reads a few bytes of each table, not a piece of it.
     if (!ResolveTopic(file, units, t, title, path)) continue;
     chmUnitInfo page{};
