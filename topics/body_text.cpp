@@ -233,6 +233,11 @@ bool LinesOf(const Body& body, std::u16string& lines) {
 // `cutAtDocumentEnd`. Most pages are read by one pass from the body's opening on;
 // the others, by the body found first and the stages.
 bool ExtractLines(std::u16string_view page, bool cutAtDocumentEnd, std::u16string& lines) {
+  // Without "<body" the body's start depends on what the cut may take away ("</head"
+  // or "</title" past the document's end): such a page, seldom met, is cut first.
+  if (cutAtDocumentEnd && topic_text::FindMarker(page, kBodyStart) == std::u16string_view::npos) {
+    return ExtractLines(page.substr(0, CHMIntruder::DocumentLength(page)), false, lines);
+  }
   const size_t start = BodyStartOf(page);
   if (start == page.size()) return false;
   // Before the body, the head: one short scan of its own. A "</html" that begins
