@@ -98,8 +98,10 @@ class CHMFile {
   uint32_t GetLcid() const { return lcid; }
   std::u16string GetChmPath() const { return chmPath; }
 
-  // 8-bit text of this file (a sitemap's text, a keyword) as a wide string: as
-  // UTF-8 when it is well-formed UTF-8 beyond ASCII, else in the file's code page.
+  // 8-bit text of this file (a page, a sitemap's text, a keyword) as a wide string:
+  // as UTF-8 when it is well-formed UTF-8 beyond ASCII, else in the file's code page.
+  // A page decides by its own bytes so: pages saved as UTF-8 stand in files whose
+  // strings are in the code page.
   std::u16string DecodeText(std::string_view bytes) const;
   // A string of the topic tables (a title of "/#STRINGS", a path of "/#URLSTR"):
   // in the file's code page when most strings of the string table beyond ASCII are
@@ -109,10 +111,6 @@ class CHMFile {
   // some compilers write the file's title so beside page titles taken from UTF-8
   // pages.
   std::u16string DecodeTableText(std::string_view bytes) const;
-  // A topic page's bytes as text: a page decides by its own bytes (UTF-8 when they
-  // are well-formed UTF-8 beyond ASCII, else the file's code page), since pages
-  // saved as UTF-8 stand in files whose strings are in the code page.
-  std::u16string DecodePageText(std::string_view bytes) const;
   // Whether the string table was found to be in the file's code page, not UTF-8.
   // Learnt on the first need, not at open: most files' strings are all ASCII.
   bool StringsInCodePage() const { return StringsEncoding() == StringEncoding::kCodePage; }

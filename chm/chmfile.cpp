@@ -223,8 +223,6 @@ std::string CHMFile::RetrieveBytes(const chmUnitInfo& unit, uint64_t start, uint
   return bytes;
 }
 
-std::u16string CHMFile::DecodePageText(std::string_view bytes) const { return platform::DecodeChmText(bytes, lcid); }
-
 std::u16string CHMFile::DecodeText(std::string_view bytes) const { return platform::DecodeChmText(bytes, lcid); }
 
 std::u16string CHMFile::DecodeTableText(std::string_view bytes) const {

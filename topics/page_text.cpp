@@ -94,7 +94,7 @@ std::u16string_view PageText::Decode(const CHMFile& file, std::string_view bytes
   char16_t* const text = text_.Grow(bytes.size());
   if (WidenAsciiBytes(bytes, text) == bytes.size()) return std::u16string_view(text, bytes.size());
   ZerosToSpaces(bytes_.data(), bytes.size());
-  decoded_ = file.DecodePageText(bytes);
+  decoded_ = file.DecodeText(bytes);
   return decoded_;
 }
 

@@ -23,7 +23,7 @@ class PageText {
   // The buffers of the calling thread.
   static PageText& OfThisThread();
 
-  // Reads up to `maxBytes` of `page` from `file` and decodes them as `file.DecodePageText`
+  // Reads up to `maxBytes` of `page` from `file` and decodes them as `file.DecodeText`
   // would, zero bytes read as spaces. The view lasts until the next Read or Release
   // on this thread; empty when the page has no bytes (or none could be read).
   std::u16string_view Read(const CHMFile& file, const chmUnitInfo& page, uint64_t maxBytes);

@@ -254,7 +254,7 @@ TEST(BodyTextStream, RealPagesGiveTheStepByStepResult) {
       if (!CHMIntruder::FindPage(file, path, page)) continue;
       std::u16string cut;
       intruder.ReadTopicAt(page, cut);
-      const std::u16string whole = file.DecodePageText(file.RetrieveBytes(page, 0, page.length));
+      const std::u16string whole = file.DecodeText(file.RetrieveBytes(page, 0, page.length));
       const std::string where = entry.path().filename().string() + " " + Shown(path);
       ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(cut, where));
       ASSERT_NO_FATAL_FAILURE(ExpectSameExtraction(whole, where + " uncut"));

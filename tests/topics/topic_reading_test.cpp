@@ -295,7 +295,7 @@ TEST_F(CraftedTopics, BodyTextReadForASummaryIsThatOfTheReadPage) {
     // The page read step by step, without the buffers.
     std::string bytes = file.RetrieveBytes(page, 0, std::min<uint64_t>(page.length, CHMIntruder::kMaxTopicBytes));
     std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-    std::u16string read = file.DecodePageText(bytes);
+    std::u16string read = file.DecodeText(bytes);
     CHMIntruder::CutAfterDocumentEnd(read);
     std::u16string expected = u"untouched";
     const bool expectedOk = CHMIntruder::ExtractBodyText(std::u16string_view(read), expected);
