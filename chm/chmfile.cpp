@@ -27,7 +27,6 @@ namespace {
 // help file.
 constexpr int kDecompressedBlocksCached = 128;
 
-constexpr uint64_t kResetTableEntryBytes = 8;
 constexpr uint64_t kFirstPieceBytes = 1u << 20;
 
 }  // namespace
@@ -197,7 +196,7 @@ std::string CHMFile::ResetTableBytes(const chmUnitInfo& resetTable) const {
   std::string bytes = RetrieveBytes(resetTable, 0, kResetTableHeaderSize);
   if (bytes.size() != kResetTableHeaderSize) return {};
   const ResetTableHeader header = DecodeResetTableHeader(bytes);
-  const uint64_t entriesEnd = uint64_t{header.tableOffset} + uint64_t{header.frameCount} * kResetTableEntryBytes;
+  const uint64_t entriesEnd = uint64_t{header.tableOffset} + uint64_t{header.frameCount} * kResetTableEntrySize;
   if (entriesEnd <= kResetTableHeaderSize) return bytes;
   // Grows only as the entries arrive: a count the file cannot back costs no more
   // memory than the bytes it holds.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kResetTableEntrySize = 8;
 constexpr uint64_t kFrame = LzxDecoder::kFrameBytes;
 static_assert(FrameBufferPool::kBufferSize == kFrame);
 constexpr uint64_t kMaxCompressedFrame = kFrame + kCompressedFrameSlack;

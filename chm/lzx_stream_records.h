@@ -21,6 +21,8 @@ inline constexpr uint64_t kCompressedFrameSlack = 6144;
 
 inline constexpr size_t kLzxControlDataMinSize = 0x18;
 inline constexpr size_t kResetTableHeaderSize = 0x28;
+// Each frame's entry in the reset table: where its compressed bytes start.
+inline constexpr uint32_t kResetTableEntrySize = 8;
 inline constexpr uint32_t kResetTableVersion = 2;
 
 struct LzxControlData {
