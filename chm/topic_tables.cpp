@@ -31,10 +31,12 @@ bool ResolveTopicTables(const CHMFile& file, TopicTableUnits& units) {
          file.ResolveObject(std::string("/#URLSTR"), units.urlStrings);
 }
 
+uint64_t TopicCountOf(const TopicTableUnits& units) { return units.topics.length / kTopicEntrySize; }
+
 bool ResolveTopic(const CHMFile& file, const TopicTableUnits& units, uint64_t topic,
                   std::u16string& title, std::u16string& path) {
   // Checked before multiplying, so a huge topic number cannot wrap onto a real entry.
-  if (topic >= units.topics.length / kTopicEntrySize) return false;
+  if (topic >= TopicCountOf(units)) return false;
   const std::string entryBytes = file.RetrieveBytes(units.topics, topic * kTopicEntrySize, kTopicEntrySize);
   ByteReader entry(entryBytes);
   uint32_t titleOffset = 0;
@@ -140,7 +142,7 @@ uint64_t ChmUnitPieces::PieceEnd(uint64_t offset) const {
 TopicTables::TopicTables(const CHMFile& file, const TopicTableUnits& units, KeptTopicTables* kept)
     : file_(&file),
       kept_(kept),
-      topicCount_(units.topics.length / kTopicEntrySize),
+      topicCount_(TopicCountOf(units)),
       topics_(file, units.topics, kept),
       strings_(file, units.strings, kept),
       urlTable_(file, units.urlTable, kept),

@@ -30,6 +30,9 @@ struct TopicTableUnits {
 // Resolves all four tables; false when one of them is missing.
 bool ResolveTopicTables(const CHMFile& file, TopicTableUnits& units);
 
+// How many topics the topic table holds, by its length.
+uint64_t TopicCountOf(const TopicTableUnits& units);
+
 // The title and path of topic number `topic`. False when the topic or its URL
 // entries lie outside their tables. A title that cannot be read is not a failure:
 // it becomes "Untitled in index". Titles and paths are cut to 1024 bytes; paths

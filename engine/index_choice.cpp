@@ -44,7 +44,7 @@ std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUni
   size_t pages = 0;
   std::u16string title;
   std::u16string path;
-  const uint64_t topicCount = units.topics.length / 16;
+  const uint64_t topicCount = TopicCountOf(units);
   for (uint64_t t = 0; t < std::min(topicCount, kTopicsTried) && pages < kPagesSampled; ++t) {
     // A first page in ASCII alone (a table of contents, a title page) says little of
     // the pages after it, so up to kPagesSampled are read unless words beyond ASCII
@@ -53,7 +53,7 @@ std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUni
     // A topic resolved alone reads a few bytes of each table, not a piece of it.
     if (!ResolveTopic(file, units, t, title, path)) continue;
     chmUnitInfo page{};
-    if (!CHMIntruder::FindPage(file, path.substr(0, path.find(u'#')), page)) continue;
+    if (!CHMIntruder::FindTopicPage(file, path, page)) continue;
     const PageWords words = splitter.Split(DecodePageBytes(file.RetrieveBytes(page, 0, kSampleBytes), file.GetLcid()));
     bool any = false;
     for (const std::u16string& word : words.body) {

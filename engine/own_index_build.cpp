@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kTopicEntryBytes = 16;
 // Beyond this many topics a topic table is damaged: real files have tens of
 // thousands at most.
 constexpr uint64_t kMostTopics = uint64_t{1} << 22;
@@ -25,13 +24,6 @@ struct TopicPage {
   chmUnitInfo page{};
 };
 
-// A topic's path may name a place in its page («page.htm#part»).
-std::u16string PagePath(const std::u16string& topicPath) {
-  const size_t fragment = topicPath.find(u'#');
-  return fragment == std::u16string::npos ? topicPath : topicPath.substr(0, fragment);
-}
-
-
 // Every topic of the topic table, with its page.
 std::vector<TopicPage> TablePages(const CHMFile& file, const TopicTableUnits& units, uint64_t topicCount) {
   TopicTables tables(file, units);
@@ -43,7 +35,7 @@ std::vector<TopicPage> TablePages(const CHMFile& file, const TopicTableUnits& un
     if (!tables.ReadOnce(topic, resolved)) continue;
     TopicPage page;
     page.topic = static_cast<uint32_t>(topic);
-    if (CHMIntruder::FindPage(file, PagePath(resolved.path), page.page)) pages.push_back(page);
+    if (CHMIntruder::FindTopicPage(file, resolved.path, page.page)) pages.push_back(page);
   }
   return pages;
 }
@@ -89,7 +81,7 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
   OwnIndexBuilder builder;
   TopicTableUnits units;
   const bool tables = ResolveTopicTables(file, units);
-  const uint64_t tableTopics = tables ? std::min<uint64_t>(units.topics.length / kTopicEntryBytes, kMostTopics) : 0;
+  const uint64_t tableTopics = tables ? std::min<uint64_t>(TopicCountOf(units), kMostTopics) : 0;
   std::vector<TopicPage> pages = tables ? TablePages(file, units, tableTopics) : ListedPages(file, splitter, builder);
   if (pages.empty()) return std::nullopt;
   const uint64_t topicCount = tables ? tableTopics : pages.size();

@@ -28,6 +28,10 @@ bool CHMIntruder::FindPage(const CHMFile& file, const std::u16string& topicPath,
   return file.ResolveObject(InternalPath(topicPath), page) && !IsFolder(page);
 }
 
+bool CHMIntruder::FindTopicPage(const CHMFile& file, const std::u16string& topicPath, chmUnitInfo& page) {
+  return FindPage(file, topicPath.substr(0, topicPath.find(u'#')), page);
+}
+
 CHMIntruder::CHMIntruder(const CHMFile& openFile_)
     : borrowedFile(&openFile_) {}
 

@@ -51,6 +51,9 @@ class CHMIntruder {
   // Where the page `topicPath` lies in the open `file`; false when there is no such
   // page (or the path names a folder).
   static bool FindPage(const CHMFile& file, const std::u16string& topicPath, chmUnitInfo& page);
+  // FindPage for a topic's path, which may name a place in its page
+  // («page.htm#part»): the page itself.
+  static bool FindTopicPage(const CHMFile& file, const std::u16string& topicPath, chmUnitInfo& page);
 
   // Reduces the HTML of a page to the trimmed lines of its body of at least three
   // characters, each ended by a line feed. False, with `text` untouched, when the
