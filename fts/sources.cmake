@@ -10,7 +10,6 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/location_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/location_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/own_index.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/word_tree_node.cpp
 )

@@ -7,5 +7,6 @@ target_sources(chmsearch_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/line_collector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/marker_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summary.cpp
 )

@@ -10,7 +10,7 @@
 #include "chmfile.h"
 #include "engine/chm_parser.h"
 #include "engine/index_choice.h"
-#include "fts/page_words.h"
+#include "topics/page_words.h"
 #include "platform/wide_string.h"
 #include "support/help_set_builder.h"
 #include "support/rebuilt_chm.h"

@@ -1,11 +1,11 @@
-#include "fts/page_words.h"
+#include "topics/page_words.h"
 
 #include <array>
 
 #include "platform/code_page.h"
 #include "platform/html_entities.h"
 #include "platform/wide_string.h"
-#include "query/keyword_info_arr.h"
+#include "topics/marker_search.h"
 
 namespace {
 
@@ -35,13 +35,11 @@ bool IsNonAsciiSeparator(char16_t c) {
 // An underscore separates words, as help compilers split «close_button_pos».
 bool IsWordCharacter(char16_t c) { return c < 0x80 ? IsAsciiLetterOrDigit(c) : !IsNonAsciiSeparator(c); }
 
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 // The small letter of a capital in the Latin, Greek and Cyrillic blocks, as help
 // compilers lower a page's words before indexing them; other characters stay.
 char16_t LowerLetter(char16_t c) {
   const auto plus = [c](int by) { return static_cast<char16_t>(c + by); };
-  if (c < 0x80) return LowerAscii(c);
+  if (c < 0x80) return platform::ToLowerAscii(c);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return plus(32);
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? plus(1) : c;
   if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? plus(1) : c;
@@ -62,36 +60,22 @@ std::u16string LowerLetters(std::u16string_view word) {
   return lowered;
 }
 
-// `marker` (lower case) at `at` of `text`, in any letter case.
-bool MarkerAt(std::u16string_view text, size_t at, std::u16string_view marker) {
-  if (at > text.size() || text.size() - at < marker.size()) return false;
-  for (size_t i = 0; i < marker.size(); ++i) {
-    if (LowerAscii(text[at + i]) != marker[i]) return false;
-  }
-  return true;
-}
-
-size_t FindNoCase(std::u16string_view text, std::u16string_view marker, size_t from) {
-  for (size_t at = text.find(u'<', from); at != npos; at = text.find(u'<', at + 1)) {
-    if (MarkerAt(text, at, marker)) return at;
-  }
-  return npos;
-}
-
 // The lower-case name of the tag at `lt` ("<name" or "</name").
 std::u16string TagName(std::u16string_view html, size_t lt, bool& closing) {
   size_t at = lt + 1;
   closing = at < html.size() && html[at] == u'/';
   if (closing) ++at;
   std::u16string name;
-  while (at < html.size() && name.size() < 16 && IsAsciiLetterOrDigit(html[at])) name += LowerAscii(html[at++]);
+  while (at < html.size() && name.size() < 16 && IsAsciiLetterOrDigit(html[at])) {
+    name += platform::ToLowerAscii(html[at++]);
+  }
   return name;
 }
 
 // Past the element that starts at `lt` and ends with `closingTag` (lower case,
 // e.g. "</script"), or the page's end.
 size_t PastElement(std::u16string_view html, size_t lt, std::u16string_view closingTag) {
-  const size_t close = FindNoCase(html, closingTag, lt + 1);
+  const size_t close = topic_text::FindMarker(html, closingTag, lt + 1);
   if (close == npos) return html.size();
   const size_t gt = html.find(u'>', close);
   return gt == npos ? html.size() : gt + 1;
@@ -169,7 +153,7 @@ PageWords PageWordSplitter::Split(std::u16string_view html) const {
     const size_t lt = std::min(html.find(u'<', at), html.size());
     if (!inHead) text.append(html.substr(at, lt - at));
     if (lt == html.size()) break;
-    if (MarkerAt(html, lt, u"<!--")) {
+    if (topic_text::MarkerAt(html, u"<!--", lt)) {
       const size_t end = html.find(u"-->", lt + 4);
       at = end == npos ? html.size() : end + 3;
       text += u' ';
@@ -190,7 +174,7 @@ PageWords PageWordSplitter::Split(std::u16string_view html) const {
     } else if (name == u"style") {
       at = PastElement(html, lt, u"</style");
     } else if (name == u"title") {
-      const size_t close = FindNoCase(html, u"</title", at);
+      const size_t close = topic_text::FindMarker(html, u"</title", at);
       titleText.append(html.substr(at, (close == npos ? html.size() : close) - at));
       titleText += u' ';
       at = PastElement(html, lt, u"</title");
@@ -207,11 +191,11 @@ PageWords PageWordSplitter::Split(std::u16string_view html) const {
 }
 
 std::u16string PageWordSplitter::PageTitle(std::u16string_view html) const {
-  const size_t open = FindNoCase(html, u"<title", 0);
+  const size_t open = topic_text::FindMarker(html, u"<title", 0);
   if (open == npos) return {};
   const size_t gt = html.find(u'>', open);
   if (gt == npos) return {};
-  const size_t close = FindNoCase(html, u"</title", gt);
+  const size_t close = topic_text::FindMarker(html, u"</title", gt);
   std::u16string title = platform::DecodeHtmlEntities(html.substr(gt + 1, (close == npos ? html.size() : close) - gt - 1));
   for (char16_t& c : title) {
     if (platform::IsWhiteSpace(c)) c = u' ';
