@@ -7,7 +7,7 @@
 
 #include "chm/topic_tables.h"
 #include "chmfile.h"
-#include "fts/page_words.h"
+#include "topics/page_words.h"
 #include "fts/search_index.h"
 #include "topics/chm_intruder.h"
 

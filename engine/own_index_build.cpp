@@ -6,7 +6,7 @@
 
 #include "chm/topic_tables.h"
 #include "chmfile.h"
-#include "fts/page_words.h"
+#include "topics/page_words.h"
 #include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
 
