@@ -32,24 +32,27 @@ bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables&
   if (list.documentCount >= kTopicsForWholeTables) tables.ReadAllPieces();
   LocationListReader reader(bytes, codes);
   std::vector<uint16_t> deltas;
-  // Tables that keep no topic for later searches hand each topic's strings over
-  // to the set, which keeps them; a topic met again is known by its number.
-  const bool handOver = !tables.KeepsTopics();
-  ResolvedTopic read;
+  ResolvedTopic scratch;
   for (uint64_t entry = 0; entry < list.documentCount; ++entry) {
     uint64_t topic = 0;
     if (!reader.Next(topic, deltas)) return false;
-    if (handOver) {
-      if (topicSet.RecordKnownTopic(topic, slot.index, slot.count, list.titleWord, deltas)) continue;
-      if (!tables.ReadOnce(topic, read)) return false;
-      topicSet.RecordKeywordOccurrences(topic, std::move(read.title), std::move(read.path), slot.index,
-                                        slot.count, list.titleWord, deltas);
-      continue;
-    }
-    const ResolvedTopic* resolved = tables.Resolve(topic);
-    if (resolved == nullptr) return false;
-    topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, slot.index,
-                                      slot.count, list.titleWord, deltas);
+    if (!RecordTopicOccurrences(tables, topicSet, topic, slot, list.titleWord, deltas, scratch)) return false;
   }
+  return true;
+}
+
+bool RecordTopicOccurrences(TopicTables& tables, CSRTopicInfoArr& topicSet, uint64_t topic, KeywordSlot slot,
+                            bool titleWord, std::span<const uint16_t> deltas, ResolvedTopic& scratch) {
+  if (!tables.KeepsTopics()) {
+    if (topicSet.RecordKnownTopic(topic, slot.index, slot.count, titleWord, deltas)) return true;
+    if (!tables.ReadOnce(topic, scratch)) return false;
+    topicSet.RecordKeywordOccurrences(topic, std::move(scratch.title), std::move(scratch.path), slot.index,
+                                      slot.count, titleWord, deltas);
+    return true;
+  }
+  const ResolvedTopic* resolved = tables.Resolve(topic);
+  if (resolved == nullptr) return false;
+  topicSet.RecordKeywordOccurrences(topic, resolved->title, resolved->path, slot.index, slot.count, titleWord,
+                                    deltas);
   return true;
 }

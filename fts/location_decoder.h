@@ -4,6 +4,7 @@
 #include <chm_lib.h>
 
 #include <cstdint>
+#include <span>
 
 #include "chm/topic_tables.h"
 #include "fts/index_header.h"
@@ -40,6 +41,14 @@ struct KeywordSlot {
 // before that stay in the set.
 bool DecodeLocations(const CHMFile& file, const FtsUnits& units, const LocationCodes& codes,
                      const LocationListRef& list, CSRTopicInfoArr& topicSet, KeywordSlot slot);
+// Records topic number `topic` of a matching word in `topicSet` with the keyword
+// record's occurrences (`deltas`), its title and path from `tables`. Tables that
+// keep no topic for later searches hand each topic's strings over to the set, which
+// keeps them (through `scratch`); a topic met again is known by its number. False
+// when the topic cannot be resolved.
+bool RecordTopicOccurrences(TopicTables& tables, CSRTopicInfoArr& topicSet, uint64_t topic, KeywordSlot slot,
+                            bool titleWord, std::span<const uint16_t> deltas, ResolvedTopic& scratch);
+
 // The same, with titles and paths from `tables`, which a lookup shares between
 // all its lists (and a search between all its lookups in the file).
 bool DecodeLocations(const CHMFile& file, const chmUnitInfo& index, TopicTables& tables,

@@ -252,8 +252,7 @@ bool OwnIndex::Search(const std::u16string& keyword, uint32_t searchFlags, Topic
   const std::vector<uint32_t> matches = Matches(keyword, searchFlags);
   std::vector<TopicPositions> topics;
   std::vector<uint16_t> deltas;
-  ResolvedTopic read;
-  const bool handOver = tables == nullptr || !tables->KeepsTopics();
+  ResolvedTopic scratch;
   std::u16string listedTitle;
   std::u16string listedPath;
   for (const uint32_t word : matches) {
@@ -263,24 +262,15 @@ bool OwnIndex::Search(const std::u16string& keyword, uint32_t searchFlags, Topic
     if (!ListsTopics() && topics.size() >= kTopicsForWholeTables) tables->ReadAllPieces();
     for (const TopicPositions& entry : topics) {
       Deltas(entry.positions, deltas);
-      if (ListsTopics()) {
-        if (topicSet.RecordKnownTopic(entry.topic, slot.index, slot.count, title, deltas)) continue;
-        if (!ListedTopic(entry.topic, listedTitle, listedPath)) continue;
-        topicSet.RecordKeywordOccurrences(entry.topic, std::move(listedTitle), std::move(listedPath), slot.index,
-                                          slot.count, title, deltas);
+      if (!ListsTopics()) {
+        // A topic that cannot be resolved costs only itself.
+        RecordTopicOccurrences(*tables, topicSet, entry.topic, slot, title, deltas, scratch);
         continue;
       }
-      if (handOver) {
-        if (topicSet.RecordKnownTopic(entry.topic, slot.index, slot.count, title, deltas)) continue;
-        if (!tables->ReadOnce(entry.topic, read)) continue;
-        topicSet.RecordKeywordOccurrences(entry.topic, std::move(read.title), std::move(read.path), slot.index,
-                                          slot.count, title, deltas);
-        continue;
-      }
-      const ResolvedTopic* resolved = tables->Resolve(entry.topic);
-      if (resolved == nullptr) continue;
-      topicSet.RecordKeywordOccurrences(entry.topic, resolved->title, resolved->path, slot.index, slot.count, title,
-                                        deltas);
+      if (topicSet.RecordKnownTopic(entry.topic, slot.index, slot.count, title, deltas)) continue;
+      if (!ListedTopic(entry.topic, listedTitle, listedPath)) continue;
+      topicSet.RecordKeywordOccurrences(entry.topic, std::move(listedTitle), std::move(listedPath), slot.index,
+                                        slot.count, title, deltas);
     }
   }
   return !matches.empty();
