@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "chm/bounded_file_reader.h"
+#include "platform/unique_fd.h"
+
 namespace {
 
 constexpr const char* kPrefix = "own-";
@@ -20,31 +23,21 @@ constexpr const char* kTemporaryPrefix = "tmp-";
 // Larger than any index of a real help file: a bigger file is not ours.
 constexpr uint64_t kMostFileBytes = uint64_t{1} << 31;
 
-class HeldBytes final : public OwnIndex::Bytes {
+// A cache file's bytes, read whole by the reader of untrusted files.
+class ReadBytes final : public OwnIndex::Bytes {
  public:
-  explicit HeldBytes(size_t size) : bytes_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {}
-  uint8_t* data() { return bytes_.get(); }
-  std::span<const uint8_t> View() const override { return {bytes_.get(), size_}; }
+  explicit ReadBytes(FileBytes bytes) : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> View() const override {
+    return {reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()};
+  }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
-  size_t size_;
+  FileBytes bytes_;
 };
 
 uint64_t Mix(uint64_t hash, uint64_t value) {
   hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
   return hash * 0xFF51AFD7ED558CCDull;
-}
-
-bool ReadAll(int fd, uint8_t* into, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(fd, into + done, count - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
 }
 
 bool WriteAll(int fd, const uint8_t* from, size_t count) {
@@ -133,20 +126,22 @@ std::string OwnIndexCache::FileNameOf(const platform::FileIdentity& identity) {
 std::optional<OwnIndex> OwnIndexCache::Find(const platform::FileIdentity& identity) const {
   if (!IsUsable()) return std::nullopt;
   const std::string name = FileNameOf(identity);
-  const int fd = ::openat(directory_.fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const platform::UniqueFd fd(
+      ::openat(directory_.fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsValid()) return std::nullopt;
   struct stat status {};
+  BoundedFileReader file;
   std::optional<OwnIndex> index;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-      static_cast<uint64_t>(status.st_size) <= kMostFileBytes) {
-    auto bytes = std::make_shared<HeldBytes>(static_cast<size_t>(status.st_size));
-    if (ReadAll(fd, bytes->data(), static_cast<size_t>(status.st_size))) index = OwnIndex::FromBytes(bytes);
+  if (::fstat(fd.get(), &status) == 0 && status.st_uid == ::geteuid() && file.OpenDescriptor(fd.get()) &&
+      file.Size() <= kMostFileBytes) {
+    if (std::optional<FileBytes> bytes = file.ReadBytes(0, file.Size())) {
+      index = OwnIndex::FromBytes(std::make_shared<ReadBytes>(std::move(*bytes)));
+    }
     // Another file's index under this name (a clash of names) is no index of this one.
     if (index && !(index->Identity() == identity)) index.reset();
     // Its time of last use, for keeping the folder within bounds.
-    if (index) ::futimens(fd, nullptr);
+    if (index) ::futimens(fd.get(), nullptr);
   }
-  ::close(fd);
   if (!index) ::unlinkat(directory_.fd.get(), name.c_str(), 0);
   return index;
 }
