@@ -42,22 +42,25 @@ bool IndexFile(const std::u16string& chmPath, IndexMode mode, const OwnIndexCach
     return true;
   }
   const auto started = std::chrono::steady_clock::now();
-  if (const std::optional<OwnIndex> kept = cache.Find(file.GetIdentity())) {
-    std::cout << ", " << kept->TopicTotal() << " topics, kept from before\n";
-    return true;
-  }
-  std::optional<OwnIndex> built;
+  OwnIndexSource source;
+  std::optional<OwnIndex> index;
   {
     ProgressLine progress(std::cerr, IsTerminal(STDERR_FILENO));
-    built = BuildOwnIndex(file, [&](uint32_t done, uint32_t total) { progress.ShowIndexing(chmPath, done, total); });
+    index = FindOrBuildOwnIndex(file, &cache, true, [&](uint32_t done, uint32_t total) {
+      progress.ShowIndexing(chmPath, done, total);
+    }, source);
   }
-  if (!built) {
+  if (!index) {
     std::cout << ", but it has no pages to build one from\n";
     return true;
   }
-  const bool kept = platform::DescriptorIsVersion(file.GetDescriptor(), file.GetIdentity()) && cache.Store(*built);
-  std::cout << ", " << built->TopicTotal() << " topics, built in " << Seconds(std::chrono::steady_clock::now() - started)
-            << (kept ? "" : " (not kept)") << "\n";
+  std::cout << ", " << index->TopicTotal() << " topics, ";
+  if (source == OwnIndexSource::kCache) {
+    std::cout << "kept from before\n";
+  } else {
+    std::cout << "built in " << Seconds(std::chrono::steady_clock::now() - started)
+              << (source == OwnIndexSource::kBuilt ? "" : " (not kept)") << "\n";
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "chm/topic_tables.h"
 #include "chmfile.h"
+#include "engine/own_index_cache.h"
 #include "topics/page_words.h"
 #include "platform/wide_string.h"
 #include "topics/chm_intruder.h"
@@ -108,4 +109,22 @@ std::optional<OwnIndex> BuildOwnIndex(const CHMFile& file, const OwnIndexProgres
   }
   if (progress) progress(total, total);
   return builder.Finish(static_cast<uint32_t>(topicCount), file.GetIdentity());
+}
+
+std::optional<OwnIndex> FindOrBuildOwnIndex(const CHMFile& file, const OwnIndexCache* cache, bool build,
+                                            const OwnIndexProgress& progress, OwnIndexSource& source) {
+  source = OwnIndexSource::kNone;
+  if (cache != nullptr) {
+    if (std::optional<OwnIndex> kept = cache->Find(file.GetIdentity())) {
+      source = OwnIndexSource::kCache;
+      return kept;
+    }
+  }
+  if (!build) return std::nullopt;
+  std::optional<OwnIndex> built = BuildOwnIndex(file, progress);
+  if (!built) return std::nullopt;
+  const bool kept = cache != nullptr && platform::DescriptorIsVersion(file.GetDescriptor(), file.GetIdentity()) &&
+                    cache->Store(*built);
+  source = kept ? OwnIndexSource::kBuilt : OwnIndexSource::kBuiltNotKept;
+  return built;
 }

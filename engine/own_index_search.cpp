@@ -6,7 +6,6 @@
 #include "chmfile.h"
 #include "engine/chm_parser.h"
 #include "engine/own_index_build.h"
-#include "engine/own_index_cache.h"
 #include "engine/own_index_shelf.h"
 #include "fts/location_decoder.h"
 #include "fts/own_index.h"
@@ -22,20 +21,13 @@ std::shared_ptr<const OwnIndex> CHMParser::OwnIndexOf(const CHMFile& file) {
   const std::u16string& path = file.GetChmPath();
   if (!ownIndexShelf) ownIndexShelf = std::make_shared<OwnIndexShelf>();
   if (std::shared_ptr<const OwnIndex> kept = ownIndexShelf->Find(path, file.GetIdentity())) return kept;
-  std::optional<OwnIndex> found = ownIndexCache ? ownIndexCache->Find(file.GetIdentity()) : std::nullopt;
-  if (!found) {
-    if (!buildsOwnIndexes) return nullptr;
-    OwnIndexProgress progress;
-    if (indexProgressObserver) {
-      progress = [this, &path](uint32_t done, uint32_t total) { indexProgressObserver(path, done, total); };
-    }
-    found = BuildOwnIndex(file, progress);
-    if (!found) return nullptr;
-    // An index of a file that changed while it was read describes no version of it.
-    if (ownIndexCache && platform::DescriptorIsVersion(file.GetDescriptor(), file.GetIdentity())) {
-      ownIndexCache->Store(*found);
-    }
+  OwnIndexProgress progress;
+  if (indexProgressObserver) {
+    progress = [this, &path](uint32_t done, uint32_t total) { indexProgressObserver(path, done, total); };
   }
+  OwnIndexSource source;
+  std::optional<OwnIndex> found = FindOrBuildOwnIndex(file, ownIndexCache.get(), buildsOwnIndexes, progress, source);
+  if (!found) return nullptr;
   auto index = std::make_shared<const OwnIndex>(std::move(*found));
   ownIndexShelf->Put(path, index);
   return index;
