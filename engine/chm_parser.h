@@ -135,8 +135,10 @@ class CHMParser {
   // long as the file stays unchanged.
   void SetIndexMode(IndexMode mode) { indexMode = mode; }
   IndexMode GetIndexMode() const { return indexMode; }
-  // The index the open `file` is searched through, and why.
-  IndexChoice ChooseIndexOf(const CHMFile& file) const { return ChooseIndex(file, indexMode); }
+  // The index the open `file` is searched through, and why; judged once for each
+  // version of the file, so an engine that searches it again does not read its
+  // pages for that again.
+  IndexChoice ChooseIndexOf(const CHMFile& file);
   // The same for the file at `chmPath`, opened under the access lock; nothing when
   // it cannot be opened.
   std::optional<IndexChoice> ChooseIndexOf(const std::u16string& chmPath);
@@ -239,6 +241,14 @@ class CHMParser {
   IndexProgressObserver indexProgressObserver;
   std::shared_ptr<OwnIndexCache> ownIndexCache;
   std::shared_ptr<OwnIndexShelf> ownIndexShelf;
+  // The last verdict on each file, with the version and the mode it was made for.
+  struct KeptChoice {
+    std::u16string chmPath;
+    platform::FileIdentity identity;
+    IndexMode mode;
+    IndexChoice choice;
+  };
+  std::vector<KeptChoice> indexChoices;
   bool buildsOwnIndexes = true;
   std::vector<std::u16string> filesBeingIndexed;
   // Files whose container passed the check during the running search; emptied when

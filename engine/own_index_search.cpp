@@ -1,5 +1,6 @@
 // CHMParser's searches through an own index: the index kept for the file's version,
 // or built from its pages now.
+#include <algorithm>
 #include <memory>
 
 #include "chm/topic_tables.h"
@@ -33,13 +34,25 @@ std::shared_ptr<const OwnIndex> CHMParser::OwnIndexOf(const CHMFile& file) {
   return index;
 }
 
+IndexChoice CHMParser::ChooseIndexOf(const CHMFile& file) {
+  const auto same = [&file](const KeptChoice& kept) { return kept.chmPath == file.GetChmPath(); };
+  auto kept = std::find_if(indexChoices.begin(), indexChoices.end(), same);
+  if (kept != indexChoices.end() && kept->identity == file.GetIdentity() && kept->mode == indexMode) {
+    return kept->choice;
+  }
+  KeptChoice fresh{file.GetChmPath(), file.GetIdentity(), indexMode, ChooseIndex(file, indexMode)};
+  if (kept == indexChoices.end()) return indexChoices.emplace_back(std::move(fresh)).choice;
+  *kept = std::move(fresh);
+  return kept->choice;
+}
+
 void CHMParser::PrepareOwnIndexes(const std::function<bool()>& stop) {
   for (const SEARCHSETINFO& element : searchSet) {
     if (stop && stop()) return;
     AccessLock::Guard guard(accessLock);
     CHMFile file;
     if (!file.Open(element.chmPath, KeptContainerVerdicts())) continue;
-    if (ChooseIndex(file, indexMode).own) OwnIndexOf(file);
+    if (ChooseIndexOf(file).own) OwnIndexOf(file);
   }
 }
 
@@ -73,5 +86,5 @@ std::optional<IndexChoice> CHMParser::ChooseIndexOf(const std::u16string& chmPat
   AccessLock::Guard guard(accessLock);
   CHMFile file;
   if (!file.Open(chmPath, KeptContainerVerdicts())) return std::nullopt;
-  return ChooseIndex(file, indexMode);
+  return ChooseIndexOf(file);
 }
