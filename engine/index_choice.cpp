@@ -75,10 +75,10 @@ std::vector<std::u16string> SampleWords(const CHMFile& file, const TopicTableUni
 }  // namespace
 
 IndexChoice ChooseIndex(const CHMFile& file, IndexMode mode) {
-  TopicTableUnits units;
-  const bool tables = ResolveTopicTables(file, units);
   if (mode == IndexMode::kBuiltIn) return {false, "asked for"};
   if (mode == IndexMode::kOwn) return {true, "asked for"};
+  TopicTableUnits units;
+  const bool tables = ResolveTopicTables(file, units);
   chmUnitInfo index{};
   // Without a topic table the built-in index could name no topic either: an own
   // index lists the file's pages.
