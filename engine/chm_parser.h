@@ -157,9 +157,9 @@ class CHMParser {
   void BuildOwnIndexesOnDemand(bool build) { buildsOwnIndexes = build; }
   // The files the last search passed over for want of their own index.
   const std::vector<std::u16string>& FilesBeingIndexed() const { return filesBeingIndexed; }
-  // Builds, or finds in the cache, the own index of every file of the search set
-  // that needs one; `stop` is asked between files.
-  void PrepareOwnIndexes(const std::function<bool()>& stop = {});
+  // Builds, or finds in the cache, the own index of every file of `chmPaths` (a
+  // search set another engine found) that needs one; `stop` is asked between files.
+  void PrepareOwnIndexes(const std::vector<std::u16string>& chmPaths, const std::function<bool()>& stop = {});
 
   // One bracket of this engine's access lock; nested brackets share the unit of the
   // outermost. AccessLock::Guard pairs them on every path out.

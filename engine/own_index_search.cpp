@@ -46,12 +46,12 @@ IndexChoice CHMParser::ChooseIndexOf(const CHMFile& file) {
   return kept->choice;
 }
 
-void CHMParser::PrepareOwnIndexes(const std::function<bool()>& stop) {
-  for (const SEARCHSETINFO& element : searchSet) {
+void CHMParser::PrepareOwnIndexes(const std::vector<std::u16string>& chmPaths, const std::function<bool()>& stop) {
+  for (const std::u16string& chmPath : chmPaths) {
     if (stop && stop()) return;
     AccessLock::Guard guard(accessLock);
     CHMFile file;
-    if (!file.Open(element.chmPath, KeptContainerVerdicts())) continue;
+    if (!file.Open(chmPath, KeptContainerVerdicts())) continue;
     if (ChooseIndexOf(file).own) OwnIndexOf(file);
   }
 }

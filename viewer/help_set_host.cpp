@@ -56,18 +56,18 @@ bool HelpSetHost::Open(const std::string& chmPath, const std::string& synonymsPa
   contents_ = ReadContentsTree(files_, &reader->checkedContainers);
   contentsJsonText_ = JsonText(ContentsJson(contents_.nodes));
   keywordIndex_ = ReadKeywordIndex(files_, &reader->checkedContainers);
-  StartIndexing(platform::Utf8ToUtf16(chmPath));
+  StartIndexing();
   return true;
 }
 
-void HelpSetHost::StartIndexing(const std::u16string& chmPath) {
+// The set is the one the search engines found: the indexer needs its files only.
+void HelpSetHost::StartIndexing() {
   indexer_ = std::make_unique<CHMParser>();
   indexer_->SetOwnIndexShelf(ownIndexes_);
   indexer_->SetOwnIndexCache(indexCache_);
-  if (!indexer_->SetSearchSet(chmPath)) return;
   indexing_ = true;
   indexThread_ = std::thread([this] {
-    indexer_->PrepareOwnIndexes([this] { return stopIndexing_.load(); });
+    indexer_->PrepareOwnIndexes(files_.Paths(), [this] { return stopIndexing_.load(); });
     indexing_ = false;
   });
 }

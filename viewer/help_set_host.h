@@ -112,7 +112,7 @@ class HelpSetHost {
 
   // Builds, on a thread of its own, the indexes of our own that the set's files need,
   // so that searches meanwhile answer at once for the files that are ready.
-  void StartIndexing(const std::u16string& chmPath);
+  void StartIndexing();
 
   EnginePool<CHMParser> searchEngines_;
   std::shared_ptr<OwnIndexShelf> ownIndexes_;
